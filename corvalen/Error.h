@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "corvalen/CorvalenExport.h"
+
+namespace corvalen {
+
+// Number of the library's own errors (0x80040000); they differ by description and source.
+inline constexpr std::int32_t ErrLibrary = -2147221504;
+// The platform's overflow error.
+inline constexpr std::int32_t ErrOverflow = 6;
+// The platform's "no object" error: an operation needed an object that does not exist.
+inline constexpr std::int32_t ErrNoObject = 91;
+
+// Every failure the library reports: a number, an optional source and a description.
+// what() is the description.
+class CORVALEN_EXPORT Error : public std::runtime_error {
+ public:
+  Error(std::int32_t number, std::string description, std::string source = {});
+
+  // The error number, e.g. ErrLibrary.
+  std::int32_t Number() const noexcept;
+  // Where the error was raised; empty when the error has no source.
+  const std::string& Source() const noexcept;
+  // The human-readable description, exactly as the system defines it.
+  const std::string& Description() const noexcept;
+
+ private:
+  std::int32_t m_number;
+  std::string m_description;
+  std::string m_source;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "corvalen/CorvalenExport.h"
+
+namespace corvalen {
+
+// The null value, distinct from the empty (unset) value.
+struct Null {
+  friend bool operator==(Null, Null) noexcept = default;
+};
+
+namespace detail {
+template <typename T>
+inline constexpr bool kIsCharacter =
+    std::is_same_v<T, char> || std::is_same_v<T, wchar_t> || std::is_same_v<T, char8_t> ||
+    std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+template <typename T>
+concept Integer = std::integral<T> && !std::same_as<T, bool> && !kIsCharacter<T>;
+}  // namespace detail
+
+// A value of any kind: empty (the default), null, bool, integer, double or UTF-8 text.
+class CORVALEN_EXPORT Variant {
+ public:
+  enum class Kind { Empty, Null, Bool, Integer, Double, Text };
+
+  Variant() noexcept = default;
+  Variant(Null) noexcept : m_value(Null{}) {}
+  Variant(bool value) noexcept : m_value(value) {}
+  template <detail::Integer T>
+  Variant(T value) noexcept {
+    if constexpr (std::is_signed_v<T>) {
+      m_value = static_cast<std::int64_t>(value);
+    } else {
+      m_value = static_cast<std::uint64_t>(value);
+    }
+  }
+  Variant(double value) noexcept : m_value(value) {}
+  Variant(std::string value) noexcept : m_value(std::move(value)) {}
+  Variant(std::string_view value) : m_value(std::string(value)) {}
+  // Text; a string literal never becomes a bool.
+  Variant(const char* value) : m_value(std::string(value ? value : "")) {}
+
+  // What the variant holds; both signed and unsigned integers are Kind::Integer.
+  Kind Type() const noexcept;
+  bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
+  bool IsNull() const noexcept { return Type() == Kind::Null; }
+
+  // The text that concatenation with "" gives: text unchanged, empty and null give "",
+  // integers their decimal digits, a bool "True" or "False", a double the shortest
+  // decimal that reads back as the same double ("0.1", "1e+20", "nan", "inf").
+  std::string Text() const;
+
+  // The held bool; raises Error 13 (type mismatch) for any other kind.
+  bool AsBool() const;
+  // The held integer; raises Error 13 for any other kind and Error 6 (overflow)
+  // for an unsigned value above the signed 64-bit range.
+  std::int64_t AsInteger() const;
+  // The held double, or an integer converted to double; raises Error 13 otherwise.
+  double AsDouble() const;
+  // The held text; raises Error 13 for any other kind.
+  const std::string& AsString() const;
+
+  friend bool operator==(const Variant&, const Variant&) = default;
+
+ private:
+  std::variant<std::monostate, Null, bool, std::int64_t, std::uint64_t, double, std::string>
+      m_value;
+};
+
+}  // namespace corvalen

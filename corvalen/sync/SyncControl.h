@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "corvalen/CorvalenExport.h"
+
+namespace corvalen {
+
+// What one host receives in one broadcast.
+struct CorvalenEvent {
+  std::int32_t Handle, Msg, Param1, Pram2;
+  std::string Delivery;  // this host's own copy
+  std::string& Collect;  // the caller's text, shared by every host of the broadcast
+  bool Cancel = false;   // true: this host cancels
+};
+
+// The broadcast control: one per host screen; every live control on the thread receives
+// each broadcast. Not copyable, not movable.
+class CORVALEN_EXPORT SyncControl {
+ public:
+  using Handler = std::function<void(CorvalenEvent&)>;
+
+  // Initialize: subscribes to the thread's shared raiser, creating it the first time.
+  explicit SyncControl(Handler onCorvalen = {});
+  // Terminate: unsubscribes at once, also from inside a running broadcast.
+  ~SyncControl();
+  SyncControl(const SyncControl&) = delete;
+  SyncControl& operator=(const SyncControl&) = delete;
+
+  // Replaces the host's handler; an empty handler means the host does not handle the event.
+  void OnCorvalen(Handler onCorvalen);
+
+  // Delivers the message to every live control on this thread, this one included, and
+  // returns true only if as many controls answered as were live at the start and none
+  // cancelled. Collect is shared by reference with every host. An exception thrown by a
+  // handler ends the broadcast, leaves the hub consistent and reaches the caller.
+  bool SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
+                 std::string_view Delivery, std::string& Collect);
+
+  // Resize notification from the host: the size snaps back to 480 x 480 twips.
+  void Resize(std::int32_t widthTwips, std::int32_t heightTwips);
+  // Width in twips (always 480 after a resize).
+  std::int32_t Width() const;
+  // Height in twips (always 480 after a resize).
+  std::int32_t Height() const;
+
+  // Number of live controls on the calling thread.
+  static std::int32_t LiveInstances();
+
+ private:
+  // Private layout is the hub's own to shape.
+};
+
+}  // namespace corvalen

@@ -1,0 +1,39 @@
+# Script run by CTest: stage an install, then consume it two ways.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(JOIN " " cmd ${ARGN})
+    message(FATAL_ERROR "failed (${rc}): ${cmd}\n${out}\n${err}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${STAGE}" "${CONSUMER_BUILD}")
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${STAGE}")
+
+# 1. The exported CMake package.
+run("${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE}" -B "${CONSUMER_BUILD}/cmake"
+    "-DCMAKE_PREFIX_PATH=${STAGE}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Release)
+run("${CMAKE_COMMAND}" --build "${CONSUMER_BUILD}/cmake")
+run("${CONSUMER_BUILD}/cmake/consumer")
+if(NOT last_output MATCHES "verdict=1 collect=seen")
+  message(FATAL_ERROR "the CMake consumer printed: ${last_output}")
+endif()
+
+# 2. pkg-config, from a prefix that is not where the build thought it would go.
+file(GLOB_RECURSE pc_files "${STAGE}/*/corvalen.pc")
+list(GET pc_files 0 pc_file)
+get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+run(pkg-config --cflags --libs corvalen)
+string(STRIP "${last_output}" flags)
+separate_arguments(flags UNIX_COMMAND "${FLAGS} ${flags}")
+file(MAKE_DIRECTORY "${CONSUMER_BUILD}/pc")
+run("${CXX}" "${CONSUMER_SOURCE}/main.cpp" ${flags} -o "${CONSUMER_BUILD}/pc/consumer")
+get_filename_component(lib_dir "${pc_dir}" DIRECTORY)
+set(ENV{LD_LIBRARY_PATH} "${lib_dir}")
+run("${CONSUMER_BUILD}/pc/consumer")
+if(NOT last_output MATCHES "verdict=1 collect=seen")
+  message(FATAL_ERROR "the pkg-config consumer printed: ${last_output}")
+endif()
