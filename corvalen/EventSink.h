@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "corvalen/CorvalenExport.h"
+#include "corvalen/Dispatch.h"
+#include "corvalen/TypeInfo.h"
+#include "corvalen/Variant.h"
+
+namespace corvalen {
+
+// A host's event sink: a Dispatch object for an event interface that hands every event to
+// one function. Attach it with Dispatch::Advise.
+class CORVALEN_EXPORT EventSink final : public Dispatch {
+ public:
+  // Receives the event's member id and its arguments, converted to their declared types;
+  // assigning a by-reference argument answers the event.
+  using Handler = std::function<void(std::int32_t memberId, std::span<Variant> args)>;
+
+  // A sink for `events` (which must outlive it); an empty handler ignores every event.
+  EventSink(const InterfaceInfo& events, Handler handler);
+  ~EventSink() override;
+
+  // The event interface given at construction.
+  const InterfaceInfo& Interface() const override;
+
+ protected:
+  Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) override;
+
+ private:
+  const InterfaceInfo& m_events;
+  Handler m_handler;
+};
+
+}  // namespace corvalen
