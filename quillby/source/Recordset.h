@@ -113,10 +113,10 @@ class Field {
   // Raises 3704 when closed, 3021 with no current row (BOF or EOF).
   corvalen::Variant Value() const;
   // Stores a value into the current row at once (starting an edit when none is in
-  // progress) and announces it. adInteger fields take integers, whole-number doubles,
-  // booleans (True is -1) and decimal text; other text raises 13 (type mismatch), a
-  // value outside 32 bits raises 6 (overflow). Text fields take the value's text form,
-  // stored whole even past the defined size. Null and empty store null.
+  // progress) and announces it. adInteger fields take integers, doubles and decimal text
+  // (fractions round half to even) and booleans (True is -1); other text raises 13 (type
+  // mismatch), a value outside 32 bits raises 6 (overflow). Text fields take the value's
+  // text form, stored whole even past the defined size. Null and empty store null.
   // Raises 3704 when closed, 3021 with no current row.
   void Value(const corvalen::Variant& value);
 
@@ -245,6 +245,7 @@ class Recordset {
  private:
   friend class Field;
   friend class quillby::Fields;
+  friend struct RecordsetShared;
   struct FieldDef {
     std::string name;
     DataTypeEnum type;

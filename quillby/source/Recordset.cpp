@@ -1,0 +1,575 @@
+#include "quillby/source/Recordset.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "corvalen/Error.h"
+
+namespace quillby {
+
+struct RecordsetListenerEntry {
+  RecordsetListener listener;
+  bool active = true;
+};
+
+// The consumers of one record set. It outlives its record set while a delivery or a
+// subscription still refers to it; `dead` then silences it.
+struct RecordsetListenerList {
+  std::vector<std::shared_ptr<RecordsetListenerEntry>> entries;
+  const RecordsetShared* openOn = nullptr;  // the rows its record set is open on
+  bool dead = false;
+};
+
+// The rows that a record set and its clones share.
+struct RecordsetShared {
+  std::vector<Recordset::FieldDef> defs;
+  std::vector<corvalen::Variant> cells;  // row-major, defs.size() per row
+  std::int32_t rows = 0;
+  std::vector<std::weak_ptr<RecordsetListenerList>> cursors;  // every record set open on them
+};
+
+namespace {
+
+constexpr const char* kSourceRecordset = "ADODB.Recordset";
+constexpr const char* kSourceField = "ADODB.Field";
+constexpr const char* kSourceFields = "ADODB.Fields";
+
+[[noreturn]] void Raise(std::int32_t number, const char* source) {
+  const char* text = "";
+  switch (number) {
+    case ErrArgument:
+      text = "引数が間違った型、許容範囲外、または競合しています。";
+      break;
+    case ErrNoCurrentRecord:
+      text =
+          "BOF と EOF のいずれかが True になっているか、または現在のレコードが削除されています。"
+          "要求された操作には、現在のレコードが必要です。";
+      break;
+    case ErrIllegalOperation:
+      text = "この処理では操作は許可されていません。";
+      break;
+    case ErrItemNotFound:
+      text = "要求された名前、または序数に対応する項目がコレクションで見つかりません。";
+      break;
+    case ErrObjectInCollection:
+      text = "オブジェクトは既にコレクション内にあります。追加できません。";
+      break;
+    case ErrObjectClosed:
+      text = "オブジェクトが閉じている場合は、操作は許可されません。";
+      break;
+    case ErrObjectOpen:
+      text = "オブジェクトが開いている場合は、操作は許可されません。";
+      break;
+    case ErrTypeMismatch:
+      text = "型が一致しません。";
+      break;
+    case corvalen::ErrOverflow:
+      text = "オーバーフローしました。";
+      break;
+  }
+  throw corvalen::Error(number, text, source);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+bool IsTextType(DataTypeEnum type) {
+  return type == adBSTR || type == adChar || type == adWChar || type == adVarChar ||
+         type == adVarWChar;
+}
+
+std::int32_t CheckedInt32(double value) {
+  // Round half to even, as the platform's integer conversion does.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
+        rounded <= std::numeric_limits<std::int32_t>::max())) {
+    Raise(corvalen::ErrOverflow, kSourceField);
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::int32_t CheckedInt32(std::int64_t value) {
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    Raise(corvalen::ErrOverflow, kSourceField);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// Parses a whole text as a decimal integer; false when it is not one.
+bool ParseInteger(std::string_view text, std::int64_t& out, bool& outOfRange) {
+  outOfRange = false;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (end != text.data() + text.size()) return false;
+  if (ec == std::errc::result_out_of_range) {
+    outOfRange = true;
+    return true;
+  }
+  return ec == std::errc();
+}
+
+std::int32_t TextToInt32(std::string_view text) {
+  text = Trim(text);
+  std::int64_t integer = 0;
+  bool outOfRange = false;
+  if (ParseInteger(text, integer, outOfRange)) {
+    if (outOfRange) Raise(corvalen::ErrOverflow, kSourceField);
+    return CheckedInt32(integer);
+  }
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double number = 0;
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::fixed);
+  if (text.empty() || end != text.data() + text.size() || ec != std::errc()) {
+    Raise(ErrTypeMismatch, kSourceField);
+  }
+  return CheckedInt32(number);
+}
+
+corvalen::Variant ConvertForField(DataTypeEnum type, const corvalen::Variant& value) {
+  using Kind = corvalen::Variant::Kind;
+  const Kind kind = value.Type();
+  if (kind == Kind::Empty || kind == Kind::Null) return corvalen::Null{};
+  if (type != adInteger) return value.Text();
+  switch (kind) {
+    case Kind::Bool:
+      return value.AsBool() ? -1 : 0;
+    case Kind::Integer:
+      return CheckedInt32(value.AsInteger());
+    case Kind::Double:
+      return CheckedInt32(value.AsDouble());
+    default:
+      return TextToInt32(value.AsString());
+  }
+}
+
+// Delivers to the consumers of one record set, over a snapshot so that callbacks may
+// subscribe and unsubscribe.
+template <typename Call>
+void DeliverTo(const std::shared_ptr<RecordsetListenerList>& list, const RecordsetShared* rows,
+               Call&& call) {
+  if (!list || list->entries.empty()) return;
+  const auto snapshot = list->entries;
+  for (const auto& entry : snapshot) {
+    if (list->dead || (rows && list->openOn != rows)) return;
+    if (entry->active) call(entry->listener);
+  }
+}
+
+// Delivers to the consumers of every record set open on the shared rows.
+template <typename Call>
+void DeliverToAll(const std::shared_ptr<RecordsetShared>& shared, Call&& call) {
+  const bool anyone = std::any_of(shared->cursors.begin(), shared->cursors.end(), [](auto& weak) {
+    const auto list = weak.lock();
+    return list && !list->entries.empty();
+  });
+  if (!anyone) return;
+  std::vector<std::shared_ptr<RecordsetListenerList>> lists;
+  lists.reserve(shared->cursors.size());
+  for (const auto& weak : shared->cursors) {
+    if (auto list = weak.lock()) lists.push_back(std::move(list));
+  }
+  for (const auto& list : lists) DeliverTo(list, shared.get(), call);
+}
+
+}  // namespace
+
+// --- RecordsetSubscription ---
+
+RecordsetSubscription::RecordsetSubscription(std::weak_ptr<RecordsetListenerList> list,
+                                             std::shared_ptr<RecordsetListenerEntry> entry)
+    : m_list(std::move(list)), m_entry(std::move(entry)) {}
+
+RecordsetSubscription::RecordsetSubscription(RecordsetSubscription&& other) noexcept
+    : m_list(std::move(other.m_list)), m_entry(std::move(other.m_entry)) {}
+
+RecordsetSubscription& RecordsetSubscription::operator=(RecordsetSubscription&& other) noexcept {
+  if (this != &other) {
+    reset();
+    m_list = std::move(other.m_list);
+    m_entry = std::move(other.m_entry);
+  }
+  return *this;
+}
+
+RecordsetSubscription::~RecordsetSubscription() { reset(); }
+
+void RecordsetSubscription::reset() noexcept {
+  if (!m_entry) return;
+  m_entry->active = false;
+  if (const auto list = m_list.lock()) {
+    auto& entries = list->entries;
+    entries.erase(std::remove(entries.begin(), entries.end(), m_entry), entries.end());
+  }
+  m_entry.reset();
+  m_list.reset();
+}
+
+bool RecordsetSubscription::active() const noexcept {
+  const auto list = m_list.lock();
+  return m_entry && m_entry->active && list && !list->dead;
+}
+
+// --- Field ---
+
+const std::string& Field::Name() const { return m_rs->Defs()[m_index].name; }
+DataTypeEnum Field::Type() const { return m_rs->Defs()[m_index].type; }
+std::int32_t Field::DefinedSize() const { return m_rs->Defs()[m_index].definedSize; }
+FieldAttributeEnum Field::Attributes() const { return m_rs->Defs()[m_index].attributes; }
+
+corvalen::Variant Field::Value() const {
+  m_rs->RequireOpen();
+  const std::int32_t row = m_rs->RequireCurrentRow(kSourceField);
+  const auto& shared = *m_rs->m_shared;
+  return shared.cells[static_cast<std::size_t>(row) * shared.defs.size() + m_index];
+}
+
+void Field::Value(const corvalen::Variant& value) {
+  m_rs->RequireOpen();
+  m_rs->RequireCurrentRow(kSourceField);
+  m_rs->StoreValue(m_index, value);
+}
+
+// --- Fields ---
+
+void Fields::Append(std::string_view name, DataTypeEnum type, std::int32_t definedSize,
+                    FieldAttributeEnum attrib) {
+  if (m_rs->m_shared) Raise(ErrIllegalOperation, kSourceFields);
+  if (name.empty() || (type != adInteger && !IsTextType(type)) || definedSize < 0) {
+    Raise(ErrArgument, kSourceFields);
+  }
+  if (IndexOf(name) >= 0) Raise(ErrObjectInCollection, kSourceFields);
+  m_rs->m_defs.push_back({std::string(name), type, definedSize, attrib});
+}
+
+std::int32_t Fields::Count() const { return static_cast<std::int32_t>(m_rs->Defs().size()); }
+
+Field Fields::Item(std::string_view name) const {
+  const std::int32_t index = IndexOf(name);
+  if (index < 0) Raise(ErrItemNotFound, kSourceFields);
+  return Field(m_rs, index);
+}
+
+Field Fields::Item(std::int32_t index) const {
+  if (index < 0 || index >= Count()) Raise(ErrItemNotFound, kSourceFields);
+  return Field(m_rs, index);
+}
+
+std::int32_t Fields::IndexOf(std::string_view name) const {
+  const auto& defs = m_rs->Defs();
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(defs[i].name, name)) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+// --- Recordset ---
+
+Recordset::Recordset() : m_fields(this), m_listeners(std::make_shared<RecordsetListenerList>()) {}
+
+Recordset::~Recordset() {
+  Detach();
+  m_listeners->dead = true;
+  for (const auto& entry : m_listeners->entries) entry->active = false;
+  m_listeners->entries.clear();
+}
+
+const std::vector<Recordset::FieldDef>& Recordset::Defs() const {
+  return m_shared ? m_shared->defs : m_defs;
+}
+
+void Recordset::RequireOpen() const {
+  if (!m_shared) Raise(ErrObjectClosed, kSourceRecordset);
+}
+
+std::int32_t Recordset::RequireCurrentRow(const char* source) const {
+  if (m_where != Where::Row) Raise(ErrNoCurrentRecord, source);
+  return m_row;
+}
+
+void Recordset::SetRow(std::int32_t index) {
+  m_where = Where::Row;
+  m_row = index;
+  m_editMode = adEditNone;
+}
+
+void Recordset::SetWhere(Where where) {
+  m_where = where;
+  m_editMode = adEditNone;
+}
+
+void Recordset::AnnounceCurrent() {
+  const auto list = m_listeners;  // a callback may destroy this record set
+  DeliverTo(list, nullptr, [](RecordsetListener& l) {
+    if (l.currentChanged) l.currentChanged();
+  });
+}
+
+void Recordset::AnnounceReset() {
+  const auto list = m_listeners;
+  DeliverTo(list, nullptr, [](RecordsetListener& l) {
+    if (l.reset) l.reset();
+  });
+}
+
+void Recordset::Detach() {
+  if (!m_shared) return;
+  auto& cursors = m_shared->cursors;
+  cursors.erase(std::remove_if(cursors.begin(), cursors.end(),
+                               [this](const auto& weak) {
+                                 const auto list = weak.lock();
+                                 return !list || list == m_listeners;
+                               }),
+                cursors.end());
+  m_listeners->openOn = nullptr;
+  m_defs = m_shared->defs;
+  m_shared.reset();
+  m_where = Where::Empty;
+  m_editMode = adEditNone;
+}
+
+void Recordset::CursorType(CursorTypeEnum value) {
+  if (m_shared) Raise(ErrObjectOpen, kSourceRecordset);
+  m_cursorType = value;
+}
+
+void Recordset::LockType(LockTypeEnum value) {
+  if (m_shared) Raise(ErrObjectOpen, kSourceRecordset);
+  m_lockType = value;
+}
+
+void Recordset::Open(CursorTypeEnum cursorType, LockTypeEnum lockType, CommandTypeEnum) {
+  if (m_shared) Raise(ErrObjectOpen, kSourceRecordset);
+  if (cursorType != adOpenUnspecified) m_cursorType = cursorType;
+  if (lockType != adLockUnspecified) m_lockType = lockType;
+  m_shared = std::make_shared<RecordsetShared>();
+  m_shared->defs = m_defs;
+  m_shared->cursors.push_back(m_listeners);
+  m_listeners->openOn = m_shared.get();
+  SetWhere(Where::Empty);
+  AnnounceReset();
+}
+
+ObjectStateEnum Recordset::State() const { return m_shared ? adStateOpen : adStateClosed; }
+
+void Recordset::Close() {
+  RequireOpen();
+  Detach();
+  AnnounceReset();
+}
+
+void Recordset::AddNew() {
+  RequireOpen();
+  const auto shared = m_shared;
+  shared->cells.resize(shared->cells.size() + shared->defs.size(), corvalen::Null{});
+  const std::int32_t row = shared->rows++;
+  SetRow(row);
+  m_editMode = adEditAdd;
+  const auto own = m_listeners;
+  DeliverToAll(shared, [row](RecordsetListener& l) {
+    if (l.rowAdded) l.rowAdded(row);
+  });
+  DeliverTo(own, nullptr, [](RecordsetListener& l) {
+    if (l.currentChanged) l.currentChanged();
+  });
+}
+
+void Recordset::Update() {
+  RequireOpen();
+  m_editMode = adEditNone;
+}
+
+EditModeEnum Recordset::EditMode() const { return m_editMode; }
+
+void Recordset::StoreValue(std::int32_t field, const corvalen::Variant& value) {
+  const auto shared = m_shared;
+  corvalen::Variant converted = ConvertForField(shared->defs[field].type, value);
+  const std::int32_t row = m_row;
+  shared->cells[static_cast<std::size_t>(row) * shared->defs.size() + field] = std::move(converted);
+  if (m_editMode == adEditNone) m_editMode = adEditInProgress;
+  DeliverToAll(shared, [row, field](RecordsetListener& l) {
+    if (l.rowChanged) l.rowChanged(row, field);
+  });
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  if (m_shared->rows == 0) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  SetRow(0);
+  AnnounceCurrent();
+}
+
+void Recordset::MoveLast() {
+  RequireOpen();
+  if (m_shared->rows == 0) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  SetRow(m_shared->rows - 1);
+  AnnounceCurrent();
+}
+
+void Recordset::MoveNext() {
+  RequireOpen();
+  if (Eof()) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  const std::int32_t next = m_where == Where::Bof ? 0 : m_row + 1;
+  if (next < m_shared->rows) {
+    SetRow(next);
+  } else {
+    SetWhere(Where::Eof);
+  }
+  AnnounceCurrent();
+}
+
+void Recordset::MovePrevious() {
+  RequireOpen();
+  if (Bof()) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  const std::int32_t previous = m_where == Where::Eof ? m_shared->rows - 1 : m_row - 1;
+  if (previous >= 0) {
+    SetRow(previous);
+  } else {
+    SetWhere(Where::Bof);
+  }
+  AnnounceCurrent();
+}
+
+bool Recordset::Bof() const {
+  RequireOpen();
+  return m_where == Where::Empty || m_where == Where::Bof;
+}
+
+bool Recordset::Eof() const {
+  RequireOpen();
+  return m_where == Where::Empty || m_where == Where::Eof;
+}
+
+std::int32_t Recordset::AbsolutePosition() const {
+  RequireOpen();
+  switch (m_where) {
+    case Where::Row:
+      return m_row + 1;
+    case Where::Bof:
+      return adPosBOF;
+    case Where::Eof:
+      return adPosEOF;
+    case Where::Empty:
+      break;
+  }
+  return adPosUnknown;
+}
+
+void Recordset::AbsolutePosition(std::int32_t position) {
+  RequireOpen();
+  if (position < 1 || position > m_shared->rows) Raise(ErrArgument, kSourceRecordset);
+  SetRow(position - 1);
+  AnnounceCurrent();
+}
+
+std::int32_t Recordset::RecordCount() const {
+  RequireOpen();
+  return m_shared->rows;
+}
+
+std::shared_ptr<Recordset> Recordset::Clone(LockTypeEnum lockType) const {
+  RequireOpen();
+  auto clone = std::make_shared<Recordset>();
+  clone->m_cursorType = m_cursorType;
+  clone->m_lockType = lockType == adLockUnspecified ? m_lockType : lockType;
+  clone->m_shared = m_shared;
+  m_shared->cursors.push_back(clone->m_listeners);
+  clone->m_listeners->openOn = m_shared.get();
+  if (m_shared->rows > 0) {
+    clone->SetRow(0);
+  } else {
+    clone->SetWhere(Where::Empty);
+  }
+  return clone;
+}
+
+void Recordset::Find(std::string_view criteria, std::int32_t skipRecords,
+                     SearchDirectionEnum searchDirection) {
+  RequireOpen();
+  const auto equals = criteria.find('=');
+  if (equals == std::string_view::npos) Raise(ErrArgument, kSourceRecordset);
+  const std::string_view name = Trim(criteria.substr(0, equals));
+  const std::string_view value = Trim(criteria.substr(equals + 1));
+  if (name.empty() || name.find_first_of("<>!") != std::string_view::npos || value.empty() ||
+      (searchDirection != adSearchForward && searchDirection != adSearchBackward)) {
+    Raise(ErrArgument, kSourceRecordset);
+  }
+  const std::int32_t field = m_fields.IndexOf(name);
+  if (field < 0) Raise(ErrItemNotFound, kSourceRecordset);
+
+  const auto& shared = *m_shared;
+  std::optional<std::int64_t> wantedInteger;
+  std::string wantedText;
+  bool matchable = true;
+  if (shared.defs[field].type == adInteger) {
+    std::int64_t number = 0;
+    bool outOfRange = false;
+    if (!ParseInteger(value, number, outOfRange)) Raise(ErrArgument, kSourceRecordset);
+    // A number beyond 32 bits is a valid criterion that no row meets.
+    matchable = !outOfRange;
+    wantedInteger = number;
+  } else {
+    if (value.size() < 2 || value.front() != '\'' || value.back() != '\'') {
+      Raise(ErrArgument, kSourceRecordset);
+    }
+    wantedText = value.substr(1, value.size() - 2);
+  }
+  const std::int32_t start = RequireCurrentRow(kSourceRecordset);
+
+  auto meets = [&](std::int32_t row) {
+    const auto& cell = shared.cells[static_cast<std::size_t>(row) * shared.defs.size() + field];
+    if (!matchable || cell.IsNull()) return false;
+    if (wantedInteger) return cell.AsInteger() == *wantedInteger;
+    return cell.AsString() == wantedText;
+  };
+  const std::int64_t step = searchDirection == adSearchForward ? 1 : -1;
+  for (std::int64_t row = start + step * skipRecords; row >= 0 && row < shared.rows; row += step) {
+    if (meets(static_cast<std::int32_t>(row))) {
+      SetRow(static_cast<std::int32_t>(row));
+      AnnounceCurrent();
+      return;
+    }
+  }
+  SetWhere(step > 0 ? Where::Eof : Where::Bof);
+  AnnounceCurrent();
+}
+
+std::optional<std::int32_t> Recordset::CurrentIndex() const {
+  if (!m_shared || m_where != Where::Row) return std::nullopt;
+  return m_row;
+}
+
+corvalen::Variant Recordset::CellValue(std::int32_t row, std::int32_t field) const {
+  RequireOpen();
+  const auto& shared = *m_shared;
+  if (row < 0 || row >= shared.rows || field < 0 ||
+      field >= static_cast<std::int32_t>(shared.defs.size())) {
+    Raise(ErrArgument, kSourceRecordset);
+  }
+  return shared.cells[static_cast<std::size_t>(row) * shared.defs.size() + field];
+}
+
+RecordsetSubscription Recordset::Subscribe(RecordsetListener listener) {
+  auto entry = std::make_shared<RecordsetListenerEntry>();
+  entry->listener = std::move(listener);
+  m_listeners->entries.push_back(entry);
+  return RecordsetSubscription(m_listeners, std::move(entry));
+}
+
+}  // namespace quillby
