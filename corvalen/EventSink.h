@@ -12,7 +12,8 @@
 namespace corvalen {
 
 // A host's event sink: a Dispatch object for an event interface that hands every event to
-// one function. Attach it with Dispatch::Advise.
+// one function. Attach it with Dispatch::Advise; the object that raises the events keeps the
+// sink alive while an event runs, so the handler may detach it.
 class CORVALEN_EXPORT EventSink final : public Dispatch {
  public:
   // Receives the event's member id and its arguments, converted to their declared types;

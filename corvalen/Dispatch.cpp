@@ -1,0 +1,202 @@
+#include "corvalen/Dispatch.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "corvalen/Error.h"
+
+namespace corvalen {
+
+namespace {
+
+constexpr std::int32_t kErrTypeMismatch = 13;
+constexpr std::int32_t kErrInvalidNull = 94;
+constexpr std::int32_t kErrNoMember = 438;
+constexpr std::int32_t kErrArgumentCount = 450;
+
+// Enough for every published member; longer argument lists fall back to the heap.
+constexpr std::size_t kInlineArgs = 8;
+
+[[noreturn]] void RaiseTypeMismatch() { throw Error(kErrTypeMismatch, "型が一致しません。"); }
+[[noreturn]] void RaiseOverflow() { throw Error(ErrOverflow, "オーバーフローしました。"); }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A decimal number written as text: optional sign, digits with an optional fraction and
+// exponent. Words such as "inf" or "nan" that the standard parser also takes are refused.
+bool ParseNumber(std::string_view text, double& out) {
+  text = TrimSpaces(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) {
+    return false;
+  }
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  if (ptr != end) return false;
+  if (ec == std::errc::result_out_of_range) {
+    // Still a number: beyond every integer range, or so small that it rounds to 0.
+    const auto exponent = text.find_first_of("eE");
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() &&
+                      text[exponent + 1] == '-';
+    out = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  if (negative) out = -out;
+  return true;
+}
+
+std::int64_t RoundToInteger(double value, std::int64_t min, std::int64_t max) {
+  const double rounded = std::nearbyint(value);  // ties to even in the default mode
+  if (!(rounded >= static_cast<double>(min) && rounded <= static_cast<double>(max))) {
+    RaiseOverflow();
+  }
+  return static_cast<std::int64_t>(rounded);
+}
+
+std::int64_t ToInteger(const Variant& value, std::int64_t min, std::int64_t max) {
+  std::int64_t result = 0;
+  switch (value.Type()) {
+    case Variant::Kind::Empty:
+      return 0;
+    case Variant::Kind::Bool:
+      return value.AsBool() ? -1 : 0;
+    case Variant::Kind::Integer:
+      result = value.AsInteger();
+      break;
+    case Variant::Kind::Double:
+      return RoundToInteger(value.AsDouble(), min, max);
+    case Variant::Kind::Text: {
+      double number = 0;
+      if (!ParseNumber(value.AsString(), number)) RaiseTypeMismatch();
+      return RoundToInteger(number, min, max);
+    }
+    case Variant::Kind::Null:
+      break;  // handled by the caller
+  }
+  if (result < min || result > max) RaiseOverflow();
+  return result;
+}
+
+bool ToBool(const Variant& value) {
+  switch (value.Type()) {
+    case Variant::Kind::Bool:
+      return value.AsBool();
+    case Variant::Kind::Integer:
+      return value.AsInteger() != 0;
+    case Variant::Kind::Double:
+      return value.AsDouble() != 0;
+    case Variant::Kind::Text: {
+      const std::string_view text = TrimSpaces(value.AsString());
+      if (EqualsIgnoringCase(text, "True")) return true;
+      if (EqualsIgnoringCase(text, "False")) return false;
+      double number = 0;
+      if (!ParseNumber(text, number)) RaiseTypeMismatch();
+      return number != 0;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Dispatch::~Dispatch() = default;
+
+std::int32_t Dispatch::MemberId(std::string_view name) const {
+  for (const MemberInfo& member : Interface().members) {
+    if (EqualsIgnoringCase(member.name, name)) return member.memberId;
+  }
+  throw Error(kErrNoMember, "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
+}
+
+Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
+  const MemberInfo* member = nullptr;
+  for (const MemberInfo& candidate : Interface().members) {
+    if (candidate.memberId == memberId && Includes(kind, candidate.kind)) {
+      member = &candidate;
+      break;
+    }
+  }
+  if (member == nullptr) {
+    throw Error(kErrNoMember,
+                "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
+  }
+  const std::span<const ParamInfo> params = member->params;
+  if (args.size() != params.size()) {
+    throw Error(kErrArgumentCount,
+                "引数の数が一致していません。または不正なプロパティを指定しています。");
+  }
+
+  std::array<Variant, kInlineArgs> inlineValues;
+  std::vector<Variant> heapValues;
+  std::span<Variant> values;
+  if (params.size() <= kInlineArgs) {
+    values = std::span<Variant>(inlineValues).first(params.size());
+  } else {
+    heapValues.resize(params.size());
+    values = heapValues;
+  }
+  // Every argument is converted before the member runs, so a bad one changes nothing.
+  for (std::size_t i = 0; i < params.size(); ++i) values[i] = Coerce(args[i], params[i].type);
+
+  // From here on `this` may be gone; only the static member description and locals are used.
+  Variant result = InvokeMember(*member, values);
+
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (params[i].byRef) args[i] = Coerce(values[i], params[i].type);
+  }
+  return result;
+}
+
+void Dispatch::Advise(std::shared_ptr<Dispatch>) {
+  throw Error(kErrNoMember, "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
+}
+
+void Dispatch::Unadvise() {}
+
+Variant Dispatch::Coerce(const Variant& value, ValueType type) {
+  if (type == ValueType::Variant || type == ValueType::None) return value;
+  if (value.IsNull()) throw Error(kErrInvalidNull, "Null の使い方が不正です。");
+  switch (type) {
+    case ValueType::Text:
+      if (value.Type() == Variant::Kind::Text) return value;
+      return Variant(value.Text());
+    case ValueType::Int16:
+      return Variant(
+          static_cast<std::int16_t>(ToInteger(value, std::numeric_limits<std::int16_t>::min(),
+                                              std::numeric_limits<std::int16_t>::max())));
+    case ValueType::Int32:
+      return Variant(
+          static_cast<std::int32_t>(ToInteger(value, std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max())));
+    case ValueType::Bool:
+      return Variant(ToBool(value));
+    default:
+      return value;
+  }
+}
+
+}  // namespace corvalen
