@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace quillby::toolkit {
+
+class Screen;
+template <class T>
+class ControlArray;
+
+// Where a control sits on its screen: twips (1/1440 inch) from the top-left corner of the
+// client area, converted to pixels with the screen's logical DPI when the window is made.
+struct Placement {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+// Pixels for a length in twips at `dpi` logical dots per inch, rounded to the nearest.
+std::int32_t TwipsToPixels(std::int32_t twips, double dpi);
+
+// One control of a screen. A control is a member of its screen and lives as long as the
+// screen object; its widget exists only while the screen is open and is made from the
+// control's properties, which keep their values across a close. Events run only while the
+// screen is open. Not copyable, not movable.
+class Control {
+ public:
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  // The control's name, e.g. "Text0"; an element of a control array is named "Command1(0)".
+  const std::string& Name() const { return m_name; }
+  // The screen the control belongs to.
+  Screen& Parent() const { return m_parent; }
+  // The index within its control array, or -1 for a control that is not in one.
+  std::int16_t Index() const { return m_index; }
+
+  // Position and size in twips.
+  const Placement& Place() const { return m_place; }
+  void Place(const Placement& place);
+
+  // Focus order: ascending tab index among the controls that take focus. Controls start
+  // with their order of creation.
+  std::int32_t TabIndex() const { return m_tabIndex; }
+  void TabIndex(std::int32_t value);
+
+  // The widget while the screen is open, else null (tests drive controls through it).
+  QWidget* Widget() const { return m_widget; }
+
+ protected:
+  Control(Screen& parent, std::string name, const Placement& place);
+
+  // Runs an event handler of the screen through the toolkit boundary: nothing runs while
+  // the screen is closed, and an error the handler raises becomes a message box.
+  void Raise(const std::function<void()>& handler) const;
+
+ private:
+  friend class Screen;
+  template <class T>
+  friend class ControlArray;
+
+  // Makes the widget from the control's properties, as a child of the screen's window.
+  virtual QWidget* CreateWidget(QWidget* window) = 0;
+  // Whether the control takes part in the focus order.
+  virtual bool TakesFocus() const { return true; }
+  // Called when the window goes: the widget is about to be deleted by the screen.
+  virtual void WidgetGone() {}
+
+  void Attach(QWidget* widget, double dpiX, double dpiY);
+  void Detach();
+  void ApplyPlace();
+
+  Screen& m_parent;
+  std::string m_name;
+  Placement m_place;
+  std::int16_t m_index = -1;
+  std::int32_t m_tabIndex;
+  QWidget* m_widget = nullptr;
+  double m_dpiX = 96;
+  double m_dpiY = 96;
+};
+
+}  // namespace quillby::toolkit

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "corvalen/sync/SyncControl.h"
+
+namespace quillby::toolkit {
+
+// Hosts one Corvalen sync control for a screen. The control exists while the host is
+// attached (while its screen is open): only then is it counted among the live controls and
+// does it receive broadcasts. Not copyable, not movable.
+class SyncHost {
+ public:
+  using Handler = std::function<void(corvalen::CorvalenEvent&)>;
+
+  // `onCorvalen` receives every broadcast while attached; Collect and Cancel written there
+  // are the host's answer.
+  explicit SyncHost(Handler onCorvalen);
+  ~SyncHost();
+  SyncHost(const SyncHost&) = delete;
+  SyncHost& operator=(const SyncHost&) = delete;
+
+  // Creates the control; it receives broadcasts from now on. Does nothing when attached.
+  void Attach();
+  // Destroys the control at once, also from inside its own event: no later broadcast, and
+  // no broadcast running now that has not yet reached it, reaches the host.
+  void Detach();
+  bool Attached() const;
+
+  // Broadcasts through the control (see corvalen::SyncControl::SyncEvent). Raises Error 91
+  // while detached, and whatever a receiving host's handler lets escape.
+  bool SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
+                 std::string_view Delivery, std::string& Collect);
+
+ private:
+  struct Control;
+  Handler m_onCorvalen;
+  std::unique_ptr<Control> m_control;
+};
+
+}  // namespace quillby::toolkit
