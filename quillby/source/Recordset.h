@@ -64,15 +64,15 @@ struct RecordsetListener {
   // The bound record set's current row changed, or must be re-read (AbsolutePosition
   // written with its present value). Only moves of the record set subscribed to are
   // announced: a clone's moves do not reach the consumers of the original.
-  std::function<void()> currentChanged;
+  std::function<void()> currentChanged = {};
   // A stored value changed: 0-based row and field index. Sent to every consumer of the
   // shared rows, whichever clone wrote it.
-  std::function<void(std::int32_t row, std::int32_t field)> rowChanged;
+  std::function<void(std::int32_t row, std::int32_t field)> rowChanged = {};
   // A row was appended at 0-based index `row` (already counted by RecordCount), by any
   // clone.
-  std::function<void(std::int32_t row)> rowAdded;
+  std::function<void(std::int32_t row)> rowAdded = {};
   // The bound record set was opened or closed: re-read everything (rows, fields, position).
-  std::function<void()> reset;
+  std::function<void()> reset = {};
 };
 
 // Keeps one listener registered; unregisters when destroyed or reset. Either side may
