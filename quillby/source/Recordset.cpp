@@ -113,7 +113,10 @@ std::int32_t CheckedInt32(std::int64_t value) {
 // Parses a whole text as a decimal integer; false when it is not one.
 bool ParseInteger(std::string_view text, std::int64_t& out, bool& outOfRange) {
   outOfRange = false;
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
   if (text.empty()) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   if (end != text.data() + text.size()) return false;
@@ -132,7 +135,10 @@ std::int32_t TextToInt32(std::string_view text) {
     if (outOfRange) Raise(corvalen::ErrOverflow, kSourceField);
     return CheckedInt32(integer);
   }
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') Raise(ErrTypeMismatch, kSourceField);
+  }
   double number = 0;
   const auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::fixed);

@@ -110,11 +110,17 @@ TEST(RecordsetFind, MovesToTheFirstMatchFromTheCurrentRowOrToTheEnd) {
 
 TEST(RecordsetFind, RefusesOtherCriteriaAndAMissingCurrentRow) {
   const std::vector<std::pair<const char*, std::int32_t>> cases = {
-      {"id>3", ErrArgument},          {"id<>3", ErrArgument},
-      {"id<=3", ErrArgument},         {"id", ErrArgument},
-      {"id=", ErrArgument},           {"=3", ErrArgument},
-      {"id=abc", ErrArgument},        {"id=1.5", ErrArgument},
-      {"strName=name1", ErrArgument}, {"strMail='x'", ErrItemNotFound},
+      {"id>3", ErrArgument},
+      {"id<>3", ErrArgument},
+      {"id<=3", ErrArgument},
+      {"id", ErrArgument},
+      {"id=", ErrArgument},
+      {"=3", ErrArgument},
+      {"id=abc", ErrArgument},
+      {"id=+-1", ErrArgument},
+      {"id=1.5", ErrArgument},
+      {"strName=name1", ErrArgument},
+      {"strMail='x'", ErrItemNotFound},
   };
   auto rs = MakeCards(3);
   for (const auto& [criteria, error] : cases) {

@@ -76,6 +76,7 @@ TEST(RecordsetFields, IntegerFieldConvertsOrRefusesWhatIsWritten) {
       {"text with blanks", Variant(" 42 "), 42, 0},
       {"negative text", Variant("-7"), -7, 0},
       {"plus sign", Variant("+3"), 3, 0},
+      {"two signs", Variant("+-3"), 0, ErrTypeMismatch},
       {"fraction text rounds to even", Variant("2.5"), 2, 0},
       {"fraction text rounds up", Variant("3.5"), 4, 0},
       {"double", Variant(-1.5), -2, 0},
