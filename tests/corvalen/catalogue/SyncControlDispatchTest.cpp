@@ -1,0 +1,230 @@
+// SyncControl driven only through the published names: creation by program identifier,
+// SyncEvent by member id, and the event Corvalen through event sinks.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvalen/Catalogue.h"
+#include "corvalen/Error.h"
+#include "corvalen/EventSink.h"
+#include "corvalen/sync/SyncControl.h"
+
+namespace corvalen {
+namespace {
+
+using testing::UnorderedElementsAre;
+
+// A host screen as a late-bound host sees it: a control object and the sink attached to it.
+struct Host {
+  std::string name;
+  std::unique_ptr<Dispatch> control = Catalogue::CreateObject("Corvalen.SyncControl");
+  std::function<void(std::span<Variant>)> onCorvalen;  // empty: the host ignores the event
+  std::vector<std::vector<Variant>> received;          // the arguments as they arrived
+
+  explicit Host(std::string hostName) : name(std::move(hostName)) {
+    control->Advise(
+        std::make_shared<EventSink>(*Catalogue::FindInterface("__SyncControl"),
+                                    [this](std::int32_t memberId, std::span<Variant> args) {
+                                      EXPECT_EQ(memberId, 1);
+                                      received.emplace_back(args.begin(), args.end());
+                                      if (onCorvalen) onCorvalen(args);
+                                    }));
+  }
+};
+
+struct Broadcast {
+  bool verdict;
+  std::string collect;
+};
+
+Broadcast SyncEvent(Dispatch& control, std::int32_t handle, std::int32_t msg, std::string delivery,
+                    std::string collect = {}) {
+  std::array<Variant, 6> args{handle, msg, 10, 20, std::move(delivery), std::move(collect)};
+  const Variant verdict = control.Invoke(0x60030007, InvokeKind::Method, args);
+  return {verdict.AsBool(), args[5].AsString()};
+}
+
+void AppendName(Host& host) {
+  host.onCorvalen = [&host](std::span<Variant> a) { a[5] = a[5].AsString() + host.name + ";"; };
+}
+
+std::int32_t ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST(SyncControlDispatch, BroadcastReachesEverySinkWithCollectAndCancelReadBack) {
+  Host a("A"), b("B"), c("C");
+  for (Host* h : {&a, &b, &c}) AppendName(*h);
+  auto appendAndVetoTwo = b.onCorvalen;
+  b.onCorvalen = [&](std::span<Variant> args) {
+    appendAndVetoTwo(args);
+    if (args[1].AsInteger() == 2) args[6] = true;
+  };
+
+  const Broadcast accepted = SyncEvent(*b.control, 77, 1, "<id>1</id>", "start;");
+  EXPECT_TRUE(accepted.verdict);
+  // Every host appended once to the caller's text; the order of hosts is the hub's own.
+  ASSERT_EQ(accepted.collect.rfind("start;", 0), 0u);
+  std::vector<std::string> lines;
+  for (std::size_t i = 6; i < accepted.collect.size(); i += 2) {
+    lines.push_back(accepted.collect.substr(i, 1));
+  }
+  EXPECT_THAT(lines, UnorderedElementsAre("A", "B", "C"));
+  ASSERT_EQ(a.received.size(), 1u);
+  ASSERT_EQ(a.received[0].size(), 7u);
+  EXPECT_EQ(a.received[0][0], Variant(77));
+  EXPECT_EQ(a.received[0][1], Variant(1));
+  EXPECT_EQ(a.received[0][2], Variant(10));
+  EXPECT_EQ(a.received[0][3], Variant(20));
+  EXPECT_EQ(a.received[0][4], Variant("<id>1</id>"));
+  EXPECT_EQ(a.received[0][6], Variant(false));  // Cancel starts false for every host
+
+  const Broadcast vetoed = SyncEvent(*a.control, 77, 2, "");
+  EXPECT_FALSE(vetoed.verdict);
+  EXPECT_EQ(vetoed.collect.size(), 6u);  // a cancel does not stop the broadcast
+  for (Host* h : {&a, &b, &c}) EXPECT_EQ(h->received.size(), 2u) << h->name;
+}
+
+TEST(SyncControlDispatch, CancelIsAnyNonZeroValueTheSinkLeaves) {
+  Host a("A"), b("B");
+  struct Row {
+    Variant cancel;
+    bool verdict;
+  } rows[] = {{true, false}, {1, false}, {-1, false},      {"True", false},
+              {false, true}, {0, true},  {Variant(), true}};
+  for (const Row& row : rows) {
+    b.onCorvalen = [&](std::span<Variant> args) { args[6] = row.cancel; };
+    EXPECT_EQ(SyncEvent(*a.control, 1, 1, "").verdict, row.verdict) << row.cancel.Text();
+  }
+}
+
+TEST(SyncControlDispatch, EachSinkGetsItsOwnDelivery) {
+  Host a("A"), b("B");
+  for (Host* h : {&a, &b}) {
+    h->onCorvalen = [](std::span<Variant> args) { args[4] = "changed"; };
+  }
+  EXPECT_TRUE(SyncEvent(*a.control, 1, 1, "<id>5</id>").verdict);
+  EXPECT_EQ(a.received[0][4], Variant("<id>5</id>"));
+  EXPECT_EQ(b.received[0][4], Variant("<id>5</id>"));
+}
+
+TEST(SyncControlDispatch, HostWithoutSinkAcceptsAndLeavesCollect) {
+  Host a("A");
+  a.control->Unadvise();
+  auto plain = Catalogue::CreateObject("Corvalen.SyncControl");  // never advised
+  const Broadcast result = SyncEvent(*plain, 1, 1, "x", "unchanged");
+  EXPECT_TRUE(result.verdict);
+  EXPECT_EQ(result.collect, "unchanged");
+  EXPECT_TRUE(a.received.empty());
+
+  a.control->Advise(nullptr);  // detaching again is harmless
+  EXPECT_TRUE(SyncEvent(*a.control, 1, 1, "").verdict);
+}
+
+TEST(SyncControlDispatch, SinkMustAnswerToTheEventInterface) {
+  auto control = Catalogue::CreateObject("Corvalen.SyncControl");
+  auto wrong = std::make_shared<EventSink>(*Catalogue::FindInterface("_XMLPropertyLoader"),
+                                           EventSink::Handler{});
+  EXPECT_EQ(ErrorNumberOf([&] { control->Advise(wrong); }), 13);
+  auto loader = Catalogue::CreateObject("Corvalen.XMLPropertyLoader");
+  auto events =
+      std::make_shared<EventSink>(*Catalogue::FindInterface("__SyncControl"), EventSink::Handler{});
+  EXPECT_EQ(ErrorNumberOf([&] { loader->Advise(events); }), 438);
+}
+
+TEST(SyncControlDispatch, BadSyncEventArgumentsDeliverNothing) {
+  Host a("A");
+  std::array<Variant, 6> wrongType{1, "one", 0, 0, "", ""};
+  std::array<Variant, 6> overflow{1, 2147483648LL, 0, 0, "", ""};
+  std::array<Variant, 5> tooFew{1, 1, 0, 0, ""};
+  EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030007, InvokeKind::Method, wrongType); }),
+            13);
+  EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030007, InvokeKind::Method, overflow); }), 6);
+  EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030007, InvokeKind::Method, tooFew); }), 450);
+  EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030006, InvokeKind::Method); }), 438);
+  EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(1, InvokeKind::Method); }), 438);
+  EXPECT_TRUE(a.received.empty());
+  EXPECT_EQ(a.control->MemberId("syncevent"), 0x60030007);
+}
+
+TEST(SyncControlDispatch, NestedBroadcastFromASinkKeepsEachCollect) {
+  Host a("A"), b("B"), c("C");
+  for (Host* h : {&a, &b, &c}) AppendName(*h);
+  Broadcast inner{};
+  bool nested = false;
+  auto appendA = a.onCorvalen;
+  a.onCorvalen = [&](std::span<Variant> args) {
+    appendA(args);
+    if (!nested) {
+      nested = true;
+      inner = SyncEvent(*a.control, 1, 9, "", "inner;");
+    }
+  };
+  const Broadcast outer = SyncEvent(*c.control, 1, 1, "", "outer;");
+  EXPECT_TRUE(inner.verdict);
+  EXPECT_EQ(inner.collect.size(), std::string("inner;A;B;C;").size());
+  EXPECT_EQ(outer.collect.size(), std::string("outer;A;B;C;").size());
+  EXPECT_FALSE(outer.verdict);  // the nested answers count on top of the outer ones
+}
+
+TEST(SyncControlDispatch, HostThatDestroysItsOwnControlInTheEventStillAnswers) {
+  const std::int32_t before = SyncControl::LiveInstances();
+  Host a("A");
+  auto closing = std::make_unique<Host>("B");
+  closing->onCorvalen = [&](std::span<Variant> args) {
+    args[5] = args[5].AsString() + "B;";
+    closing->control.reset();  // the screen closes itself from its handler
+  };
+  const Broadcast result = SyncEvent(*a.control, 1, 1, "");
+  EXPECT_TRUE(result.verdict);
+  EXPECT_NE(result.collect.find("B;"), std::string::npos);
+  EXPECT_EQ(SyncControl::LiveInstances(), before + 1);
+}
+
+TEST(SyncControlDispatch, SenderDestroyedDuringItsOwnBroadcastReturnsItsVerdict) {
+  auto sender = std::make_unique<Host>("S");
+  Host other("O");
+  Dispatch* control = sender->control.get();
+  sender->onCorvalen = [&](std::span<Variant> args) {
+    args[5] = "closed";
+    sender->control.reset();  // the sending screen closes on its own message
+  };
+  std::array<Variant, 6> args{1, 1, 0, 0, "", ""};
+  const Variant verdict = control->Invoke(0x60030007, InvokeKind::Method, args);
+  EXPECT_EQ(verdict, Variant(true));  // the closing host finished its handler and answered
+  EXPECT_EQ(args[5], Variant("closed"));
+  EXPECT_EQ(sender->control, nullptr);
+}
+
+TEST(SyncControlDispatch, SinkMayDetachItselfDuringTheEvent) {
+  Host a("A");
+  a.onCorvalen = [&](std::span<Variant> args) {
+    a.control->Unadvise();
+    args[5] = "detached";  // the answer of the running event still counts
+  };
+  EXPECT_EQ(SyncEvent(*a.control, 1, 1, "").collect, "detached");
+  EXPECT_EQ(SyncEvent(*a.control, 1, 1, "").collect, "");
+  EXPECT_EQ(a.received.size(), 1u);
+}
+
+TEST(SyncControlDispatch, ErrorInASinkReachesTheCaller) {
+  Host a("A");
+  a.onCorvalen = [](std::span<Variant>) { throw Error(5, "failed in the host"); };
+  EXPECT_EQ(ErrorNumberOf([&] { SyncEvent(*a.control, 1, 1, ""); }), 5);
+  a.onCorvalen = {};
+  EXPECT_TRUE(SyncEvent(*a.control, 1, 1, "").verdict);  // the hub is usable again
+}
+
+}  // namespace
+}  // namespace corvalen
