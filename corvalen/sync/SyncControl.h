@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,8 @@
 
 namespace corvalen {
 
+class clsRaiser;
+
 // What one host receives in one broadcast.
 struct CorvalenEvent {
   std::int32_t Handle, Msg, Param1, Pram2;
@@ -19,7 +22,9 @@ struct CorvalenEvent {
 };
 
 // The broadcast control: one per host screen; every live control on the thread receives
-// each broadcast. Not copyable, not movable.
+// each broadcast, in the order the controls were created. A control created while a broadcast
+// runs does not receive that broadcast, only the ones that start after it. Use a control only
+// on the thread that created it. Not copyable, not movable.
 class CORVALEN_EXPORT SyncControl {
  public:
   using Handler = std::function<void(CorvalenEvent&)>;
@@ -52,7 +57,15 @@ class CORVALEN_EXPORT SyncControl {
   static std::int32_t LiveInstances();
 
  private:
-  // Private layout is the hub's own to shape.
+  friend class clsRaiser;
+
+  clsRaiser* mobjRaiser =
+      nullptr;             // the thread's shared raiser; null once the thread's hub is gone
+  std::size_t m_slot = 0;  // this control's place in the raiser's listener list
+  Handler m_onCorvalen;
+  Handler* m_lent = nullptr;  // while a delivery runs the host's handler, where that handler is
+  std::int32_t m_width = 480;
+  std::int32_t m_height = 480;
 };
 
 }  // namespace corvalen

@@ -1,0 +1,89 @@
+// The text a Variant gives, as concatenation with the empty text gives it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "corvalen/Variant.h"
+
+namespace corvalen {
+namespace {
+
+struct TextCase {
+  const char* name;
+  Variant value;
+  std::string text;
+};
+
+class VariantTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(VariantTextTest, Text) { EXPECT_EQ(GetParam().value.Text(), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, VariantTextTest,
+    ::testing::Values(
+        TextCase{"Empty", Variant(), ""}, TextCase{"Null", Variant(Null{}), ""},
+        TextCase{"EmptyText", Variant(""), ""},
+        TextCase{"Japanese", Variant(std::string("山田 太郎")), "山田 太郎"},
+        TextCase{"TextKeepsBlanks", Variant(std::string_view(" a\r\nb ")), " a\r\nb "},
+        TextCase{"Zero", Variant(0), "0"}, TextCase{"Negative", Variant(-42), "-42"},
+        TextCase{"Int16", Variant(std::int16_t{-32768}), "-32768"},
+        TextCase{"Int64Min", Variant(std::numeric_limits<std::int64_t>::min()),
+                 "-9223372036854775808"},
+        TextCase{"Int64Max", Variant(std::numeric_limits<std::int64_t>::max()),
+                 "9223372036854775807"},
+        TextCase{"UInt64Max", Variant(std::numeric_limits<std::uint64_t>::max()),
+                 "18446744073709551615"},
+        TextCase{"True", Variant(true), "True"}, TextCase{"False", Variant(false), "False"},
+        TextCase{"Tenth", Variant(0.1), "0.1"}, TextCase{"Half", Variant(-2.5), "-2.5"},
+        TextCase{"WholeDouble", Variant(3.0), "3"}, TextCase{"Large", Variant(1e20), "1e+20"},
+        TextCase{"NaN", Variant(std::nan("")), "nan"},
+        TextCase{"Infinity", Variant(-std::numeric_limits<double>::infinity()), "-inf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Significant digits of a decimal text such as "-0.000123", "100" or "1.5e+20".
+int SignificantDigits(const std::string& text) {
+  const std::string mantissa = text.substr(0, text.find('e'));
+  std::string digits;
+  for (char c : mantissa) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  digits.erase(0, digits.find_first_not_of('0'));
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return static_cast<int>(digits.size());
+}
+
+TEST(VariantText, DoubleGivesTheShortestTextThatReadsBack) {
+  const double values[] = {
+      1.0 / 3.0, 2.0 / 3.0,           123456.789, 5e-324, 1.7976931348623157e308,
+      -0.000123, 0.30000000000000004, 100.0};
+  for (double value : values) {
+    const std::string text = Variant(value).Text();
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value);
+    const int digits = SignificantDigits(text);
+    if (digits > 1) {
+      char shorter[512];
+      std::snprintf(shorter, sizeof shorter, "%.*g", digits - 1, value);
+      EXPECT_NE(std::strtod(shorter, nullptr), value)
+          << "a shorter text reads back too: " << shorter;
+    }
+  }
+}
+
+TEST(VariantText, StringLiteralIsTextNotBool) {
+  const Variant literal("False");
+  EXPECT_EQ(literal.Type(), Variant::Kind::Text);
+  EXPECT_EQ(literal.Text(), "False");
+  const char* none = nullptr;
+  EXPECT_EQ(Variant(none).Type(), Variant::Kind::Text);
+  EXPECT_EQ(Variant(none).Text(), "");
+}
+
+}  // namespace
+}  // namespace corvalen
