@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+class QObject;
 class QWidget;
 
 namespace quillby::toolkit {
@@ -59,7 +61,13 @@ class Control {
 
   // Runs an event handler of the screen through the toolkit boundary: nothing runs while
   // the screen is closed, and an error the handler raises becomes a message box.
-  void Raise(const std::function<void()>& handler) const;
+  void Raise(std::function<void()> handler) const;
+
+  // The context of the widget's signal connections: connections made with it end when the
+  // widget is dropped, so a dropped widget never calls back into its control.
+  QObject* Links() const { return m_links.get(); }
+  // Logical DPI of the screen's window (96 until it opens).
+  double DpiX() const { return m_dpiX; }
 
  private:
   friend class Screen;
@@ -70,6 +78,8 @@ class Control {
   virtual QWidget* CreateWidget(QWidget* window) = 0;
   // Whether the control takes part in the focus order.
   virtual bool TakesFocus() const { return true; }
+  // Called once the widget is in place, to bring it in line with state kept elsewhere.
+  virtual void WidgetMade() {}
   // Called when the window goes: the widget is about to be deleted by the screen.
   virtual void WidgetGone() {}
 
@@ -83,6 +93,7 @@ class Control {
   std::int16_t m_index = -1;
   std::int32_t m_tabIndex;
   QWidget* m_widget = nullptr;
+  std::unique_ptr<QObject> m_links;
   double m_dpiX = 96;
   double m_dpiY = 96;
 };

@@ -53,23 +53,29 @@ class DataGrid : public Control {
   std::string FontName() const { return m_fontName; }
   double FontSize() const { return m_fontSize; }
 
-  // Binds the grid to a record source: it takes the source's record set. The grid shows
-  // it after the next Refresh.
+  // Binds the grid to a record source: it takes the source's record set and shows its rows,
+  // following every change of the rows and of the current row.
   void DataSource(quillby::clsSource& source);
   // Re-reads the bound record set: rows, headings and the current row.
   void Refresh();
 
+  // The model over the bound record set (tests read the grid through it); null before the
+  // first DataSource.
+  GridModel* Model() const { return m_model.get(); }
+
  private:
   friend class GridColumn;
   QWidget* CreateWidget(QWidget* window) override;
+  void WidgetMade() override;
   void WidgetGone() override;
   void ApplyColumns();
   void SelectCurrentRow();
+  void ChooseRow(int row);
+  GridModel& EnsureModel();
 
   std::vector<std::unique_ptr<GridColumn>> m_columns;
   std::string m_fontName;
   double m_fontSize = 9;
-  std::shared_ptr<Recordset> m_pending;  // taken from the source, shown at Refresh
   std::unique_ptr<GridModel> m_model;
 };
 

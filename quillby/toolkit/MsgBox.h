@@ -32,7 +32,8 @@ using MsgBoxPresenter = std::function<std::int32_t(const std::string& prompt, st
 MsgBoxPresenter SetMsgBoxPresenter(MsgBoxPresenter presenter);
 
 // The text of the box that shows an error escaping a handler: the number and the
-// description, e.g. "実行時エラー '91':\r\n\r\n<description>".
+// description, e.g. "実行時エラー '91':\r\n\r\n<description>"; number 0 (an error that
+// carries none) leaves the number out.
 std::string ErrorPrompt(std::int32_t number, std::string_view description);
 
 }  // namespace quillby::toolkit

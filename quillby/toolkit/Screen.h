@@ -92,7 +92,7 @@ class Screen {
 
  private:
   friend class Control;
-  friend struct ScreenAccess;
+  friend class Runtime;
   struct Window;
   enum class State { Closed, Loading, Open, Closing };
 
@@ -100,9 +100,14 @@ class Screen {
   void Unregister(Control* control);
   // Runs a handler through the toolkit boundary (see the class comment).
   void Raise(const std::function<void()>& handler);
-  void Open();
+  void Open(Screen* modalOwner);
   void Close();
   void Teardown();
+  void BringToFront();
+  void ApplyTabOrder();
+  Control* FirstFocus() const;
+  // Deletes the windows this screen has closed, once none of its handlers runs.
+  void DropRetired();
 
   std::string m_caption;
   std::int32_t m_clientWidth;

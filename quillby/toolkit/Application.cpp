@@ -1,0 +1,28 @@
+#include "quillby/toolkit/Application.h"
+
+#include <QApplication>
+
+#include "quillby/toolkit/Runtime.h"
+#include "quillby/toolkit/Screen.h"
+
+namespace quillby::toolkit {
+
+struct Application::Impl {
+  std::unique_ptr<QApplication> app;
+};
+
+Application::Application(int& argc, char** argv) : m_impl(std::make_unique<Impl>()) {
+  QCoreApplication::setApplicationName(QStringLiteral("Quillby"));
+  m_impl->app = std::make_unique<QApplication>(argc, argv);
+  Runtime::Get().RequireApplication();
+}
+
+Application::~Application() = default;
+
+int Application::Run() {
+  // With no screen open nothing could ever end the loop.
+  if (OpenScreens() == 0) return 0;
+  return m_impl->app->exec();
+}
+
+}  // namespace quillby::toolkit

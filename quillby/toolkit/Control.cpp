@@ -1,0 +1,69 @@
+#include "quillby/toolkit/Control.h"
+
+#include <QObject>
+#include <QWidget>
+#include <cmath>
+
+#include "quillby/toolkit/Screen.h"
+
+namespace quillby::toolkit {
+
+std::int32_t TwipsToPixels(std::int32_t twips, double dpi) {
+  return static_cast<std::int32_t>(std::lround(twips * dpi / 1440.0));
+}
+
+Control::Control(Screen& parent, std::string name, const Placement& place)
+    : m_parent(parent),
+      m_name(std::move(name)),
+      m_place(place),
+      m_tabIndex(parent.m_nextTabIndex++) {
+  parent.Register(this);
+}
+
+Control::~Control() {
+  m_parent.Unregister(this);
+  // Only when the screen object itself goes while open; a closing screen has detached us.
+  m_links.reset();
+  delete m_widget;
+}
+
+void Control::Place(const Placement& place) {
+  m_place = place;
+  ApplyPlace();
+}
+
+void Control::TabIndex(std::int32_t value) {
+  m_tabIndex = value;
+  if (m_widget) m_parent.ApplyTabOrder();
+}
+
+void Control::Raise(std::function<void()> handler) const {
+  if (handler) m_parent.Raise(handler);
+}
+
+void Control::Attach(QWidget* window, double dpiX, double dpiY) {
+  m_dpiX = dpiX;
+  m_dpiY = dpiY;
+  m_links = std::make_unique<QObject>();
+  QWidget* widget = CreateWidget(window);
+  widget->setObjectName(QString::fromStdString(m_name));
+  m_widget = widget;
+  ApplyPlace();
+  WidgetMade();
+}
+
+void Control::Detach() {
+  if (!m_widget) return;
+  WidgetGone();
+  m_links.reset();
+  m_widget = nullptr;  // deleted with its window, once no handler of the screen runs
+}
+
+void Control::ApplyPlace() {
+  if (!m_widget) return;
+  m_widget->setGeometry(TwipsToPixels(m_place.Left, m_dpiX), TwipsToPixels(m_place.Top, m_dpiY),
+                        TwipsToPixels(m_place.Width, m_dpiX),
+                        TwipsToPixels(m_place.Height, m_dpiY));
+}
+
+}  // namespace quillby::toolkit

@@ -1,0 +1,136 @@
+#include "quillby/toolkit/DataGrid.h"
+
+#include <QAbstractItemView>
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "corvalen/Error.h"
+#include "quillby/source/clsSource.h"
+#include "quillby/toolkit/GridModel.h"
+
+namespace quillby::toolkit {
+
+void GridColumn::DataField(std::string_view name) {
+  m_dataField = std::string(name);
+  m_grid.ApplyColumns();
+}
+
+void GridColumn::Width(std::int32_t twips) {
+  m_width = twips;
+  m_grid.ApplyColumns();
+}
+
+DataGrid::DataGrid(Screen& parent, std::string name, const Placement& place,
+                   std::int32_t columnCount)
+    : Control(parent, std::move(name), place) {
+  for (std::int32_t i = 0; i < columnCount; ++i) {
+    m_columns.push_back(std::unique_ptr<GridColumn>(new GridColumn(*this)));
+  }
+}
+
+DataGrid::~DataGrid() {
+  if (Widget()) WidgetGone();
+}
+
+GridColumn& DataGrid::Columns(std::int32_t index) {
+  if (index < 0 || index >= ColumnCount()) {
+    throw corvalen::Error(9, "インデックスが有効範囲にありません。");
+  }
+  return *m_columns[static_cast<std::size_t>(index)];
+}
+
+void DataGrid::Font(std::string family, double points) {
+  m_fontName = std::move(family);
+  m_fontSize = points;
+  if (QWidget* view = Widget()) {
+    QFont font(QString::fromStdString(m_fontName));
+    font.setPointSizeF(m_fontSize);
+    view->setFont(font);
+  }
+}
+
+GridModel& DataGrid::EnsureModel() {
+  if (!m_model) {
+    m_model = std::make_unique<GridModel>();
+    m_model->OnCurrentChanged([this] { SelectCurrentRow(); });
+    ApplyColumns();
+  }
+  return *m_model;
+}
+
+void DataGrid::DataSource(quillby::clsSource& source) {
+  EnsureModel().Bind(source.GetDataMember(""));
+}
+
+void DataGrid::Refresh() { EnsureModel().Reread(); }
+
+void DataGrid::ApplyColumns() {
+  if (m_model) {
+    std::vector<std::string> fields;
+    for (const auto& column : m_columns) fields.push_back(column->m_dataField);
+    m_model->Fields(std::move(fields));
+  }
+  if (auto* view = static_cast<QTableView*>(Widget())) {
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+      view->setColumnWidth(static_cast<int>(i), TwipsToPixels(m_columns[i]->m_width, DpiX()));
+    }
+  }
+}
+
+void DataGrid::SelectCurrentRow() {
+  auto* view = static_cast<QTableView*>(Widget());
+  if (!view || !m_model || view->model() != m_model.get()) return;
+  const Recordset* rs = m_model->Rs();
+  const std::optional<std::int32_t> row = rs ? rs->CurrentIndex() : std::nullopt;
+  QItemSelectionModel* selection = view->selectionModel();
+  if (!row || *row >= m_model->rowCount()) {
+    selection->clearSelection();
+    return;
+  }
+  const QModelIndex current = m_model->index(*row, std::max(view->currentIndex().column(), 0));
+  selection->setCurrentIndex(current,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->scrollTo(current);
+}
+
+void DataGrid::ChooseRow(int row) {
+  Recordset* rs = m_model ? m_model->Rs() : nullptr;
+  if (!rs || rs->CurrentIndex() == row) return;
+  // The user chose the row: make it the record set's current row; bound boxes follow.
+  Raise([rs, row] { rs->AbsolutePosition(row + 1); });
+}
+
+QWidget* DataGrid::CreateWidget(QWidget* window) {
+  auto* view = new QTableView(window);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setTabKeyNavigation(false);
+  if (!m_fontName.empty()) {
+    QFont font(QString::fromStdString(m_fontName));
+    font.setPointSizeF(m_fontSize);
+    view->setFont(font);
+  }
+  view->setModel(&EnsureModel());
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, Links(),
+                   [this](const QModelIndex& current) {
+                     if (current.isValid()) ChooseRow(current.row());
+                   });
+  return view;
+}
+
+void DataGrid::WidgetMade() {
+  ApplyColumns();
+  SelectCurrentRow();
+}
+
+void DataGrid::WidgetGone() {
+  auto* view = static_cast<QTableView*>(Widget());
+  if (!view) return;
+  QObject::disconnect(view->selectionModel(), nullptr, Links(), nullptr);
+  view->setModel(nullptr);
+}
+
+}  // namespace quillby::toolkit

@@ -1,0 +1,81 @@
+#include "quillby/toolkit/MsgBox.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <utility>
+
+#include "corvalen/Error.h"
+
+namespace quillby::toolkit {
+
+namespace {
+
+std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t style,
+                              const std::string& title) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
+  }
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (style) {
+    case vbCritical:
+      icon = QMessageBox::Critical;
+      break;
+    case vbExclamation:
+      icon = QMessageBox::Warning;
+      break;
+    case vbInformation:
+      icon = QMessageBox::Information;
+      break;
+    default:
+      break;
+  }
+  // Prompts break lines with CR LF; a label shows a lone CR as a glyph.
+  QString text = QString::fromStdString(prompt);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QMessageBox box(icon, QString::fromStdString(title), text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  return vbOK;
+}
+
+MsgBoxPresenter& Presenter() {
+  static MsgBoxPresenter presenter = ShowQtMessageBox;
+  return presenter;
+}
+
+std::string ProgramName() {
+  if (QCoreApplication::instance()) {
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty()) return name.toStdString();
+  }
+  return "Quillby";
+}
+
+}  // namespace
+
+std::int32_t MsgBox(std::string_view prompt, std::int32_t style) {
+  if (style != vbOKOnly && style != vbCritical && style != vbExclamation &&
+      style != vbInformation) {
+    throw corvalen::Error(5, "プロシージャの呼び出し、または引数が不正です。");
+  }
+  // A copy: the presenter may replace itself while its box is up.
+  const MsgBoxPresenter presenter = Presenter();
+  return presenter(std::string(prompt), style, ProgramName());
+}
+
+MsgBoxPresenter SetMsgBoxPresenter(MsgBoxPresenter presenter) {
+  MsgBoxPresenter previous = std::exchange(Presenter(), std::move(presenter));
+  if (!Presenter()) Presenter() = ShowQtMessageBox;
+  return previous;
+}
+
+std::string ErrorPrompt(std::int32_t number, std::string_view description) {
+  std::string prompt = "実行時エラー";
+  if (number != 0) prompt += " '" + std::to_string(number) + "'";
+  prompt += ":\r\n\r\n";
+  prompt += description;
+  return prompt;
+}
+
+}  // namespace quillby::toolkit

@@ -1,0 +1,61 @@
+#pragma once
+
+// Toolkit-internal: the bookkeeping shared by all screens of the thread.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace quillby::toolkit {
+
+class Screen;
+
+// Never destroyed, so that screens with static storage may outlive the application: its
+// Qt side is dropped when the QApplication goes (every window deleted, adopted screens
+// dropped), and a later Show raises instead of touching a dead application.
+class Runtime {
+ public:
+  static Runtime& Get();
+
+  // Prepares the running QApplication for screens (fonts, quitting, clean-up at its end).
+  // Raises Error 91 when there is no QApplication.
+  void RequireApplication();
+
+  void Add(Screen* screen);
+  void Remove(Screen* screen);
+  void Adopt(std::unique_ptr<Screen> screen);
+
+  // A handle for a newly opened window: its native id when that fits in 32 bits and no
+  // open screen uses it, else a number of our own that none uses.
+  std::int32_t AllocateHandle(unsigned long long nativeId);
+  void ReleaseHandle(std::int32_t handle);
+
+  void Opened();
+  // Ends the event loop when no screen is left open.
+  void Closed();
+  // Open screens without ending the loop (a screen destroyed while open).
+  void Vanished();
+  std::int32_t OpenCount() const { return m_open; }
+
+  // Deletes, at the next return to the event loop, the windows and adopted screens that
+  // no running handler needs any more.
+  void ScheduleCollect();
+
+  // The QApplication is going: every window is deleted now, without events.
+  void ApplicationGone();
+
+ private:
+  Runtime() = default;
+  void Collect();
+
+  std::vector<Screen*> m_screens;
+  std::vector<std::unique_ptr<Screen>> m_adopted;
+  std::set<std::int32_t> m_handles;
+  std::int32_t m_nextHandle = 0x10000;
+  std::int32_t m_open = 0;
+  bool m_collectScheduled = false;
+  const void* m_preparedApp = nullptr;
+};
+
+}  // namespace quillby::toolkit

@@ -1,0 +1,283 @@
+#include "quillby/toolkit/Screen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "corvalen/Error.h"
+#include "quillby/toolkit/Control.h"
+#include "quillby/toolkit/MsgBox.h"
+#include "quillby/toolkit/Runtime.h"
+
+namespace quillby::toolkit {
+
+namespace {
+
+// The top-level window of a screen. A close request (the window's close button) closes
+// the screen through Unload; the window itself only goes once the screen has let it go.
+class ScreenWidget final : public QWidget {
+ public:
+  explicit ScreenWidget(std::function<void()> onClose) : m_onClose(std::move(onClose)) {}
+  void Orphan() { m_onClose = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (auto onClose = m_onClose) onClose();
+  }
+
+ private:
+  std::function<void()> m_onClose;
+};
+
+void ReportError(const std::string& prompt) {
+  try {
+    MsgBox(prompt, vbCritical);
+  } catch (...) {
+    // The box that reports an error failed itself; there is nowhere left to report it.
+    qWarning("%s", prompt.c_str());
+  }
+}
+
+// Keeps a screen marked busy for a scope and lets its leftovers go at the end.
+class BusyScope {
+ public:
+  explicit BusyScope(std::int32_t& busy) : m_busy(busy) { ++m_busy; }
+  ~BusyScope() {
+    if (--m_busy == 0) Runtime::Get().ScheduleCollect();
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  std::int32_t& m_busy;
+};
+
+}  // namespace
+
+struct Screen::Window {
+  std::unique_ptr<ScreenWidget> widget;
+  QEventLoop* modalLoop = nullptr;
+};
+
+Screen::Screen(std::string designCaption, std::int32_t clientWidthTwips,
+               std::int32_t clientHeightTwips)
+    : SyncControl1([this](corvalen::CorvalenEvent& event) {
+        Raise([this, &event] { SyncControl1_Corvalen(event); });
+      }),
+      m_caption(std::move(designCaption)),
+      m_clientWidth(clientWidthTwips),
+      m_clientHeight(clientHeightTwips) {
+  Runtime::Get().Add(this);
+}
+
+Screen::~Screen() {
+  Teardown();
+  Runtime::Get().Remove(this);
+}
+
+void Screen::Caption(std::string_view text) {
+  m_caption = std::string(text);
+  if (m_window) m_window->widget->setWindowTitle(QString::fromStdString(m_caption));
+}
+
+QWidget* Screen::Widget() const { return m_window ? m_window->widget.get() : nullptr; }
+
+void Screen::Register(Control* control) { m_controls.push_back(control); }
+
+void Screen::Unregister(Control* control) { std::erase(m_controls, control); }
+
+void Screen::Raise(const std::function<void()>& handler) {
+  if (m_state == State::Closed) return;
+  BusyScope busy(m_busy);
+  try {
+    handler();
+  } catch (const corvalen::Error& error) {
+    ReportError(ErrorPrompt(error.Number(), error.Description()));
+  } catch (const std::exception& error) {
+    ReportError(ErrorPrompt(0, error.what()));
+  } catch (...) {
+    ReportError(ErrorPrompt(0, "不明なエラーです。"));
+  }
+}
+
+void Screen::Show() {
+  switch (m_state) {
+    case State::Closed:
+      Open(nullptr);
+      break;
+    case State::Open:
+      BringToFront();
+      break;
+    case State::Loading:  // shown as soon as its Load has run
+    case State::Closing:  // the close goes on
+      break;
+  }
+}
+
+void Screen::Show(std::int32_t modal, Screen& owner) {
+  if (modal == 0) {
+    Show();
+    return;
+  }
+  if (modal != 1) throw corvalen::Error(5, "プロシージャの呼び出し、または引数が不正です。");
+  if (m_state != State::Closed) {
+    throw corvalen::Error(400, "フォームは既に表示されています。モーダル表示はできません。");
+  }
+  BusyScope busy(m_busy);  // the caller's frame needs this object until Show returns
+  Open(&owner);
+  if (m_state != State::Open) return;  // closed during its own Load
+  Window* window = m_window.get();
+  QEventLoop loop;
+  window->modalLoop = &loop;
+  loop.exec(QEventLoop::DialogExec);
+  window->modalLoop = nullptr;
+}
+
+void Screen::Open(Screen* modalOwner) {
+  Runtime& runtime = Runtime::Get();
+  runtime.RequireApplication();
+
+  auto window = std::make_unique<Window>();
+  window->widget = std::make_unique<ScreenWidget>([this] { Unload(); });
+  ScreenWidget* widget = window->widget.get();
+  widget->setWindowTitle(QString::fromStdString(m_caption));
+  if (modalOwner) widget->setWindowModality(Qt::ApplicationModal);
+  const WId nativeId = widget->winId();
+  if (modalOwner && modalOwner->m_window) {
+    widget->windowHandle()->setTransientParent(modalOwner->m_window->widget->windowHandle());
+  }
+  const double dpiX = widget->logicalDpiX();
+  const double dpiY = widget->logicalDpiY();
+  widget->resize(TwipsToPixels(m_clientWidth, dpiX), TwipsToPixels(m_clientHeight, dpiY));
+  for (Control* control : m_controls) control->Attach(widget, dpiX, dpiY);
+
+  m_window = std::move(window);
+  ApplyTabOrder();
+  m_hWnd = runtime.AllocateHandle(static_cast<unsigned long long>(nativeId));
+  m_state = State::Loading;
+  runtime.Opened();
+  try {
+    SyncControl1.Attach();
+  } catch (...) {
+    Teardown();
+    throw;
+  }
+
+  Raise([this] { Form_Load(); });
+  if (m_state != State::Loading) return;  // Form_Load unloaded it
+  m_state = State::Open;
+  widget->show();
+  if (Control* first = FirstFocus()) first->Widget()->setFocus(Qt::OtherFocusReason);
+  BringToFront();
+}
+
+void Screen::BringToFront() {
+  QWidget* widget = Widget();
+  if (!widget) return;
+  if (widget->isMinimized()) widget->showNormal();
+  widget->raise();
+  widget->activateWindow();
+}
+
+void Screen::Unload() {
+  if (m_state == State::Loading || m_state == State::Open) Close();
+}
+
+void Screen::Close() {
+  BusyScope busy(m_busy);
+  m_state = State::Closing;
+  Raise([this] { Form_Unload(); });
+
+  SyncControl1.Detach();
+  for (Control* control : m_controls) control->Detach();
+  m_window->widget->Orphan();
+  m_window->widget->hide();
+  if (m_window->modalLoop) m_window->modalLoop->exit();
+  m_retired.push_back(std::move(m_window));
+
+  Runtime& runtime = Runtime::Get();
+  runtime.ReleaseHandle(m_hWnd);
+  m_hWnd = 0;
+  m_state = State::Closed;
+  runtime.Closed();
+}
+
+void Screen::Teardown() {
+  SyncControl1.Detach();
+  for (Control* control : m_controls) control->Detach();
+  if (m_state != State::Closed) {
+    Runtime& runtime = Runtime::Get();
+    runtime.ReleaseHandle(m_hWnd);
+    m_hWnd = 0;
+    m_state = State::Closed;
+    runtime.Vanished();
+  }
+  if (m_window) {
+    m_window->widget->Orphan();
+    if (m_window->modalLoop) m_window->modalLoop->exit();
+    m_retired.push_back(std::move(m_window));
+  }
+  DropRetired();
+}
+
+void Screen::DropRetired() {
+  // A handler or a modal Show still on the stack may be inside one of these windows.
+  if (m_busy == 0) m_retired.clear();
+}
+
+void Screen::ApplyTabOrder() {
+  std::vector<Control*> order;
+  for (Control* control : m_controls) {
+    if (!control->Widget()) continue;
+    if (control->TakesFocus()) {
+      order.push_back(control);
+    } else {
+      control->Widget()->setFocusPolicy(Qt::NoFocus);
+    }
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+  }
+}
+
+Control* Screen::FirstFocus() const {
+  Control* first = nullptr;
+  for (Control* control : m_controls) {
+    if (!control->Widget() || !control->TakesFocus()) continue;
+    if (!first || control->TabIndex() < first->TabIndex()) first = control;
+  }
+  return first;
+}
+
+void Screen::SavePicture(const std::string& path) const {
+  QWidget* widget = Widget();
+  if (!widget || m_state != State::Open) {
+    throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
+  }
+  if (!widget->grab().save(QString::fromStdString(path), "PNG")) {
+    throw corvalen::Error(75, "パス名が無効です。");
+  }
+}
+
+bool Screen::SyncEvent(std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
+                       std::string_view Delivery, std::string& Collect) {
+  return SyncControl1.SyncEvent(m_hWnd, Msg, Param1, Pram2, Delivery, Collect);
+}
+
+void Screen::Adopt(std::unique_ptr<Screen> screen) {
+  screen->m_adopted = true;
+  Runtime::Get().Adopt(std::move(screen));
+}
+
+std::int32_t OpenScreens() { return Runtime::Get().OpenCount(); }
+
+}  // namespace quillby::toolkit
