@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct TextCase {
   Variant value;
   std::string text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class VariantTextTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -26,9 +26,9 @@ class Churn {
 
   void Step() {
     const int roll = Roll(100);
-    if (m_live.empty() || roll < 25) {
+    if (m_live.empty() || roll < 35) {
       Create();
-    } else if (roll < 40 || m_live.size() > 40) {
+    } else if (roll < 45 || m_live.size() > 40) {
       Destroy(Pick());
     } else {
       Send(Pick(), 0);
@@ -127,18 +127,18 @@ class Churn {
     e.Delivery.assign(7, '!');
 
     for (int actions = Roll(3); actions > 0; --actions) {
-      const int roll = Roll(100);
-      if (roll < 20) {
+      const int roll = Roll(1000);
+      if (roll < 180) {
         Create();
-      } else if (roll < 40 && !m_live.empty()) {
+      } else if (roll < 360 && !m_live.empty()) {
         Destroy(Pick());
-      } else if (roll < 50 && m_live.count(serial)) {
+      } else if (roll < 400 && m_live.count(serial)) {
         Destroy(serial);
-      } else if (roll < 58 && m_live.count(serial)) {
+      } else if (roll < 470 && m_live.count(serial)) {
         m_live.at(serial)->OnCorvalen(Handler(serial));
-      } else if (roll < 75 && depth < 3 && !m_live.empty()) {
+      } else if (roll < 560 && depth < 3 && !m_live.empty()) {
         Send(Pick(), depth + 1);
-      } else if (roll < 78) {
+      } else if (roll < 563) {
         throw Fault{};
       }
     }

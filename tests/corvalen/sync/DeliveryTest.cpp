@@ -1,6 +1,7 @@
 // Who receives a broadcast, and the verdict it returns.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct VerdictCase {
   std::vector<Answer> hosts;
   bool verdict;
 };
+
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
 class VerdictTest : public HubTest, public ::testing::WithParamInterface<VerdictCase> {};
 
