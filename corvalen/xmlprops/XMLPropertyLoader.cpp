@@ -1,0 +1,391 @@
+#include "corvalen/xmlprops/XMLPropertyLoader.h"
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "corvalen/Error.h"
+#include "corvalen/xmlprops/XmlDocument.h"
+#include "corvalen/xmlprops/XmlNode.h"
+#include "corvalen/xmlprops/XmlWriter.h"
+#include "corvalen/xmlprops/modXMLPropertyLoader.h"
+
+namespace corvalen {
+
+using xmlprops::XmlDocument;
+using xmlprops::XmlNodeList;
+using xmlprops::XmlPath;
+
+namespace {
+
+constexpr std::string_view kDefaultItemsTag = "xmlpropertyloader_root";
+constexpr std::string_view kDefaultItemTag = "xmlpropertyloader_item";
+constexpr std::string_view kLoadFailed = "拡張プロパティの読み込みに失敗しました。";
+constexpr std::string_view kSource = "ExProperty";
+
+// Property positions are searched with a signed 16-bit counter.
+constexpr std::size_t kCounterLimit = 32768;
+
+[[noreturn]] void RaiseLoadFailed(std::string_view reason) {
+  std::string description(kLoadFailed);
+  if (!reason.empty()) {
+    description += "\r\n";
+    description += reason;
+  }
+  throw Error(ErrLibrary, std::move(description), std::string(kSource));
+}
+
+[[noreturn]] void RaiseOffItems() { throw Error(ErrLibrary, "BOF/EOFの可能性があります"); }
+[[noreturn]] void RaiseBlankName() { throw Error(ErrLibrary, "指定した名前が空白です。"); }
+[[noreturn]] void RaiseNoObject() {
+  throw Error(ErrNoObject, "オブジェクト変数または With ブロック変数が設定されていません。");
+}
+[[noreturn]] void RaiseOverflow() { throw Error(ErrOverflow, "オーバーフローしました。"); }
+
+bool HasElementChildNamed(const xmlNode* node, std::string_view name) {
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE && xmlprops::NameEquals(child, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct XMLPropertyLoader::Impl {
+  std::string itemsTag{kDefaultItemsTag};
+  std::string itemTag{kDefaultItemTag};
+  std::unique_ptr<XmlDocument> doc;  // mobjDoc
+  std::optional<XmlNodeList> items;  // mobjItems; none until an assignment succeeded
+  xmlNode* current = nullptr;        // the item whose child nodes are mobjProps
+  std::int32_t index = 0;            // mlngIndex
+  XmlPath itemPath;                  // mstrItemPath
+
+  // The current item's child nodes, in order, kept in step with every change to them.
+  std::vector<xmlNode*> props;
+  bool propsKnown = false;
+
+  XmlPath FlatPath() const { return XmlPath::Named(itemsTag); }
+  XmlPath ListPath() const { return XmlPath::NamedChild(itemsTag, itemTag); }
+
+  void Clear() noexcept {
+    items.reset();
+    SetCurrent(nullptr);
+    doc.reset();
+    itemPath = {};
+  }
+
+  void SetCurrent(xmlNode* item) noexcept {
+    current = item;
+    props.clear();
+    propsKnown = false;
+  }
+
+  const std::vector<xmlNode*>& Props() {
+    if (!propsKnown) {
+      for (xmlNode* child = current->children; child; child = child->next) props.push_back(child);
+      propsKnown = true;
+    }
+    return props;
+  }
+
+  // Makes the item at the cursor current, or none off the items; true when one is.
+  bool SettleCursor() {
+    if (index < 0 || static_cast<std::size_t>(index) >= items->Length()) {
+      SetCurrent(nullptr);
+      return false;
+    }
+    SetCurrent(items->Item(static_cast<std::size_t>(index)));
+    return true;
+  }
+
+  void Assign(std::string_view V) {
+    index = 0;
+    Clear();
+    std::string reason;
+    std::unique_ptr<XmlDocument> parsed = XmlDocument::Parse(V, &reason);
+    XmlPath path;
+    if (!parsed) {
+      parsed = XmlDocument::Parse(modXMLPropertyLoader::WrapTag(V, itemsTag), &reason);
+      if (!parsed) RaiseLoadFailed(reason);
+      const xmlNode* first = parsed->Root()->children;
+      path = first && xmlprops::NameEquals(first, itemTag) ? ListPath() : FlatPath();
+      // The candidate is the text just parsed: parsing it again would give the same document.
+    } else if (xmlprops::NameEquals(parsed->Root(), itemsTag)) {
+      parsed = RootAlone(std::move(parsed));
+      path = HasElementChildNamed(parsed->Root(), itemTag) ? ListPath() : FlatPath();
+    } else {
+      parsed = XmlDocument::Parse(modXMLPropertyLoader::WrapTag(V, itemsTag), nullptr);
+      if (!parsed) RaiseLoadFailed({});
+      path = FlatPath();
+    }
+    Adopt(std::move(parsed), std::move(path));
+  }
+
+  // What parsing the root element's own markup gives: the document without anything outside
+  // its root. Without a document type that is the same document, trimmed.
+  static std::unique_ptr<XmlDocument> RootAlone(std::unique_ptr<XmlDocument> whole) {
+    if (!whole->HasDocumentType()) {
+      whole->KeepRootOnly();
+      return whole;
+    }
+    std::string markup;
+    xmlprops::AppendMarkup(markup, whole->Root());
+    whole.reset();
+    std::unique_ptr<XmlDocument> root = XmlDocument::Parse(markup, nullptr);
+    if (!root) RaiseLoadFailed({});
+    return root;
+  }
+
+  void Adopt(std::unique_ptr<XmlDocument> parsed, XmlPath path) {
+    XmlNodeList selected = parsed->SelectNodes(path);
+    if (selected.Length() == 0) {
+      // A first child named like ItemTag that is no element (a processing instruction): the
+      // list path finds nothing, the flat path always finds the root.
+      path = FlatPath();
+      selected = parsed->SelectNodes(path);
+    }
+    doc = std::move(parsed);
+    items = std::move(selected);
+    itemPath = std::move(path);
+    index = 0;
+    SettleCursor();
+  }
+
+  void LoadWhole(std::unique_ptr<XmlDocument> loaded) {
+    index = 0;
+    if (!loaded->HasDocumentType() && xmlprops::NameEquals(loaded->Root(), itemsTag)) {
+      // Its whole text would parse back into this very document and take the root path.
+      Clear();
+      loaded->KeepRootOnly();
+      const bool list = HasElementChildNamed(loaded->Root(), itemTag);
+      Adopt(std::move(loaded), list ? ListPath() : FlatPath());
+      return;
+    }
+    std::string text = loaded->DocumentText();
+    loaded.reset();
+    Assign(text);
+  }
+
+  // The guard of every property operation.
+  void NeedCurrent() {
+    if (current) return;
+    if (!items) {
+      Assign("");
+      return;
+    }
+    RaiseOffItems();
+  }
+
+  // Position of the first property named name, or -1; the 16-bit counter overflows past
+  // 32,767 (before searching when there are more than 32,768 properties).
+  std::int32_t Search(std::string_view name) {
+    const std::vector<xmlNode*>& children = Props();
+    if (children.size() > kCounterLimit) RaiseOverflow();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (xmlprops::NameEquals(children[i], name)) return static_cast<std::int32_t>(i);
+    }
+    if (children.size() == kCounterLimit) RaiseOverflow();
+    return -1;
+  }
+
+  std::int32_t PropIndex(std::string_view name) {
+    NeedCurrent();
+    if (name.empty()) RaiseBlankName();
+    const std::int32_t found = Search(name);
+    if (found >= 0) return found;
+    xmlNode* element = doc->CreateElement(name);
+    Props();
+    doc->AppendChild(current, element);
+    props.push_back(element);
+    return static_cast<std::int32_t>(props.size() - 1);
+  }
+
+  bool AddData() {
+    if (!items) Assign("");
+    itemPath = ListPath();
+    XmlNodeList selected = doc->SelectNodes(itemPath);
+    xmlNode* root = doc->Root();
+    std::size_t moved = 0;
+    if (selected.Length() == 0) {
+      xmlNode* first = doc->CreateElement(itemTag);
+      XmlNodeList properties = doc->SelectNodes(XmlPath::AnyChild(itemsTag));
+      xmlNode* holder = items->Length() > 0 ? items->Item(0) : nullptr;
+      // removeChild would fail part-way; refuse before anything changes instead.
+      for (std::size_t i = 0; i < properties.Length(); ++i) {
+        if (!holder) RaiseNoObject();
+        if (!XmlDocument::IsChildOf(properties.Item(i), holder)) {
+          throw Error(xmlprops::kErrDom, "このノードの子ではありません。");
+        }
+      }
+      SetCurrent(nullptr);
+      doc->AppendChild(root, first);
+      for (std::size_t i = 0; i < properties.Length(); ++i) {
+        doc->MoveChild(holder, properties.Item(i), first);
+      }
+      moved = properties.Length();
+    }
+    if (selected.Length() > 0 || moved > 0) {
+      xmlNode* item = doc->CreateElement(itemTag);
+      SetCurrent(nullptr);
+      doc->AppendChild(root, item);
+    }
+    items = doc->SelectNodes(itemPath);
+    const std::size_t count = items->Length();
+    index = count == 0 ? -1
+                       : static_cast<std::int32_t>(std::min<std::size_t>(
+                             count - 1, std::numeric_limits<std::int32_t>::max()));
+    SettleCursor();
+    return false;
+  }
+};
+
+XMLPropertyLoader::XMLPropertyLoader() : m_impl(std::make_unique<Impl>()) {}
+XMLPropertyLoader::~XMLPropertyLoader() = default;
+XMLPropertyLoader::XMLPropertyLoader(XMLPropertyLoader&&) noexcept = default;
+XMLPropertyLoader& XMLPropertyLoader::operator=(XMLPropertyLoader&&) noexcept = default;
+
+XMLPropertyLoader::Impl& XMLPropertyLoader::Self() {
+  if (!m_impl) m_impl = std::make_unique<Impl>();
+  return *m_impl;
+}
+
+std::string XMLPropertyLoader::ItemsTag() const {
+  return m_impl ? m_impl->itemsTag : std::string(kDefaultItemsTag);
+}
+
+void XMLPropertyLoader::ItemsTag(std::string_view value) {
+  if (!value.empty()) Self().itemsTag = value;
+}
+
+std::string XMLPropertyLoader::ItemTag() const {
+  return m_impl ? m_impl->itemTag : std::string(kDefaultItemTag);
+}
+
+void XMLPropertyLoader::ItemTag(std::string_view value) {
+  if (!value.empty()) Self().itemTag = value;
+}
+
+std::string XMLPropertyLoader::XML() const {
+  std::string text;
+  if (m_impl && m_impl->doc) xmlprops::AppendChildrenMarkup(text, m_impl->doc->Root());
+  return text;
+}
+
+void XMLPropertyLoader::XML(std::string_view V) { Self().Assign(V); }
+
+void XMLPropertyLoader::MoveNext() {
+  Impl& self = Self();
+  if (self.index == std::numeric_limits<std::int32_t>::max()) RaiseOverflow();
+  ++self.index;
+  if (!self.items) RaiseNoObject();
+  self.SettleCursor();
+}
+
+bool XMLPropertyLoader::Eof() const {
+  if (!m_impl || !m_impl->items) RaiseNoObject();
+  if (m_impl->index == std::numeric_limits<std::int32_t>::max()) RaiseOverflow();
+  return m_impl->index < 0 ? false
+                           : m_impl->items->Length() < static_cast<std::size_t>(m_impl->index) + 1;
+}
+
+void XMLPropertyLoader::MovePrevious() {
+  Impl& self = Self();
+  if (self.index >= 0) --self.index;
+  if (self.index < 0) {
+    self.SetCurrent(nullptr);
+    return;
+  }
+  if (!self.items) RaiseNoObject();
+  self.SettleCursor();
+}
+
+bool XMLPropertyLoader::Bof() const { return m_impl && m_impl->index < 0; }
+
+bool XMLPropertyLoader::MoveTo(std::int32_t plngIndex) {
+  Impl& self = Self();
+  self.index = plngIndex;
+  if (!self.items) RaiseNoObject();
+  return self.SettleCursor();
+}
+
+std::string XMLPropertyLoader::Prop(std::string_view pstrName) {
+  Impl& self = Self();
+  const std::int32_t position = self.PropIndex(pstrName);
+  return xmlprops::TextOf(self.props[static_cast<std::size_t>(position)]);
+}
+
+void XMLPropertyLoader::Prop(std::string_view pstrName, const Variant& value) {
+  Impl& self = Self();
+  const std::string text = value.Text();
+  if (!xmlprops::IsXmlText(text)) {
+    throw Error(xmlprops::kErrDom, "XML で表せない文字を含む値です。");
+  }
+  const std::int32_t position = self.PropIndex(pstrName);
+  self.doc->SetText(self.props[static_cast<std::size_t>(position)], text);
+}
+
+std::string XMLPropertyLoader::GetPropName(std::int16_t plngIndex) {
+  Impl& self = Self();
+  self.NeedCurrent();
+  const std::vector<xmlNode*>& children = self.Props();
+  if (plngIndex < 0 || static_cast<std::size_t>(plngIndex) >= children.size()) return {};
+  return xmlprops::NodeName(children[static_cast<std::size_t>(plngIndex)]);
+}
+
+std::int32_t XMLPropertyLoader::GetPropCnt() {
+  Impl& self = Self();
+  if (!self.current) {
+    if (self.items) RaiseOffItems();
+    self.Assign("");
+    return 0;
+  }
+  return static_cast<std::int32_t>(self.Props().size());
+}
+
+bool XMLPropertyLoader::HasProp(std::string_view pstrName) {
+  Impl& self = Self();
+  self.NeedCurrent();
+  return self.Search(pstrName) >= 0;
+}
+
+bool XMLPropertyLoader::AddData() { return Self().AddData(); }
+
+void XMLPropertyLoader::SaveData(const std::string& pstrPath) {
+  Impl& self = Self();
+  if (!self.doc) RaiseNoObject();
+  self.doc->Save(pstrPath);
+}
+
+bool XMLPropertyLoader::LoadData(const std::string& pstrPath) {
+  Impl& self = Self();
+  if (!self.doc) self.Assign("");
+  std::unique_ptr<XmlDocument> loaded = XmlDocument::Load(pstrPath, nullptr);
+  if (!loaded) {
+    self.index = 0;
+    self.Clear();
+    return false;
+  }
+  self.LoadWhole(std::move(loaded));
+  return true;
+}
+
+void XMLPropertyLoader::NewLineText(std::string_view Value) {
+  Impl& self = Self();
+  const std::string separator = "</" + self.itemTag + "><" + self.itemTag + ">";
+  std::string lines;
+  lines.reserve(Value.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = Value.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.append(Value, start, std::string_view::npos);
+      break;
+    }
+    lines.append(Value, start, end - start);
+    lines += separator;
+    start = end + 2;
+  }
+  self.Assign(modXMLPropertyLoader::WrapTag(modXMLPropertyLoader::WrapTag(lines, self.itemTag),
+                                            self.itemsTag));
+}
+
+}  // namespace corvalen

@@ -1,0 +1,267 @@
+#include "corvalen/xmlprops/XmlDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "corvalen/Error.h"
+#include "corvalen/xmlprops/XmlWriter.h"
+
+namespace corvalen::xmlprops {
+
+namespace {
+
+constexpr std::size_t kMaxSelections = 4;
+
+const xmlChar* Chars(std::string_view text) {
+  return reinterpret_cast<const xmlChar*>(text.data());
+}
+
+[[noreturn]] void RaiseDom(std::string description) {
+  throw Error(kErrDom, std::move(description));
+}
+
+[[noreturn]] void RaiseSave(const std::string& path, int error) {
+  RaiseDom("ファイルに保存できません。\r\n" + path + ": " + std::strerror(error));
+}
+
+// An open file descriptor that closes itself.
+class Fd {
+ public:
+  explicit Fd(int fd) noexcept : m_fd(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  void Reset(int fd) noexcept {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+  }
+  int Get() const noexcept { return m_fd; }
+  int Release() noexcept { return std::exchange(m_fd, -1); }
+
+ private:
+  int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<XmlDocument> XmlDocument::Parse(std::string_view text, std::string* reason) {
+  ParseResult result = ParseText(text);
+  if (!result.doc) {
+    if (reason) *reason = std::move(result.reason);
+    return nullptr;
+  }
+  return std::unique_ptr<XmlDocument>(
+      new XmlDocument(std::move(result.doc), result.hasDeclaration));
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::Load(const std::string& path, std::string* reason) {
+  ParseResult result = ParseFile(path);
+  if (!result.doc) {
+    if (reason) *reason = std::move(result.reason);
+    return nullptr;
+  }
+  return std::unique_ptr<XmlDocument>(
+      new XmlDocument(std::move(result.doc), result.hasDeclaration));
+}
+
+XmlDocument::XmlDocument(DocPtr doc, bool hasDeclaration)
+    : m_doc(std::move(doc)),
+      m_root(xmlDocGetRootElement(m_doc.get())),
+      m_hasDeclaration(hasDeclaration) {}
+
+XmlDocument::~XmlDocument() = default;
+
+xmlNode* XmlDocument::Root() const noexcept { return m_root; }
+
+bool XmlDocument::HasDocumentType() const noexcept {
+  return m_doc->intSubset != nullptr || m_doc->extSubset != nullptr;
+}
+
+void XmlDocument::KeepRootOnly() {
+  // Only without a document type: entity references would point into it.
+  if (HasDocumentType()) return;
+  for (xmlNode* child = m_doc->children; child;) {
+    xmlNode* next = child->next;
+    if (child != m_root) {
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    }
+    child = next;
+  }
+  m_hasDeclaration = false;
+}
+
+std::string XmlDocument::DocumentText() const {
+  std::string out;
+  AppendDocumentText(out, m_doc.get(), m_hasDeclaration);
+  return out;
+}
+
+XmlNodeList XmlDocument::SelectNodes(const XmlPath& path) {
+  for (const Selection& selection : m_selections) {
+    if (selection.path == path) return XmlNodeList(selection.nodes, selection.nodes->size());
+  }
+  auto nodes = std::make_shared<std::vector<xmlNode*>>();
+  // Document order, elements only, without recursion.
+  for (xmlNode* current = m_root; current;) {
+    if (path.Matches(current, current->parent)) nodes->push_back(current);
+    xmlNode* next = nullptr;
+    for (xmlNode* child = current->children; child; child = child->next) {
+      if (child->type == XML_ELEMENT_NODE) {
+        next = child;
+        break;
+      }
+    }
+    for (xmlNode* up = current; !next && up != m_root; up = up->parent) {
+      for (xmlNode* sibling = up->next; sibling; sibling = sibling->next) {
+        if (sibling->type == XML_ELEMENT_NODE) {
+          next = sibling;
+          break;
+        }
+      }
+    }
+    current = next;
+  }
+  if (m_selections.size() == kMaxSelections) m_selections.erase(m_selections.begin());
+  m_selections.push_back({path, nodes});
+  return XmlNodeList(nodes, nodes->size());
+}
+
+xmlNode* XmlDocument::CreateElement(std::string_view name) {
+  if (!IsXmlName(name)) RaiseDom("要素の名前として使えません: " + std::string(name));
+  std::string copy(name);
+  xmlNode* element = xmlNewDocNode(m_doc.get(), nullptr, Chars(copy), nullptr);
+  if (!element) throw std::bad_alloc();
+  // Held until it is appended, so nothing leaks if the caller stops in between.
+  m_detached.emplace_back(element);
+  return element;
+}
+
+void XmlDocument::AppendChild(xmlNode* parent, xmlNode* child) {
+  for (auto it = m_detached.rbegin(); it != m_detached.rend(); ++it) {
+    if (it->get() == child) {
+      (void)it->release();
+      m_detached.erase(std::next(it).base());
+      break;
+    }
+  }
+  xmlAddChild(parent, child);
+  // A childless element appended to the root is last in document order: selections that
+  // match it grow by it. Anywhere else it would land in the middle, so they start over.
+  for (auto it = m_selections.begin(); it != m_selections.end();) {
+    if (!it->path.Matches(child, parent)) {
+      ++it;
+    } else if (parent == m_root && !child->children) {
+      it->nodes->push_back(child);
+      ++it;
+    } else {
+      it = m_selections.erase(it);
+    }
+  }
+  if (child->children) SelectionsChanged();
+}
+
+void XmlDocument::MoveChild(xmlNode* from, xmlNode* child, xmlNode* to) {
+  if (!IsChildOf(child, from)) RaiseDom("このノードの子ではありません。");
+  xmlUnlinkNode(child);
+  xmlAddChild(to, child);
+  SelectionsChanged();
+}
+
+void XmlDocument::SetText(xmlNode* node, std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) RaiseDom("値が長すぎます。");
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+      break;
+    case XML_COMMENT_NODE:
+      if (text.find("--") != std::string_view::npos || (!text.empty() && text.back() == '-')) {
+        RaiseDom("コメントに書けない値です。");
+      }
+      [[fallthrough]];
+    case XML_PI_NODE:
+      if (node->type == XML_PI_NODE && text.find("?>") != std::string_view::npos) {
+        RaiseDom("処理命令に書けない値です。");
+      }
+      [[fallthrough]];
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+      xmlNodeSetContentLen(node, Chars(text), static_cast<int>(text.size()));
+      return;
+    default:
+      RaiseDom("このノードには値を書けません。");
+  }
+  NodePtr text_node;
+  if (!text.empty()) {
+    text_node.reset(xmlNewDocTextLen(m_doc.get(), Chars(text), static_cast<int>(text.size())));
+    if (!text_node) throw std::bad_alloc();
+  }
+  for (xmlNode* child = node->children; child;) {
+    xmlNode* next = child->next;
+    if (child->type == XML_ELEMENT_NODE) {
+      // An item or the cursor may still refer to it: it lives as long as the document.
+      m_detached.reserve(m_detached.size() + 1);
+      xmlUnlinkNode(child);
+      m_detached.emplace_back(child);
+      SelectionsChanged();
+    } else {
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    }
+    child = next;
+  }
+  if (text_node) xmlAddChild(node, text_node.release());
+}
+
+void XmlDocument::Save(const std::string& path) const {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  AppendMarkup(text, m_root);
+  text += '\n';
+
+  if (path.empty()) RaiseSave(path, ENOENT);
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  Fd fd(-1);
+  for (int attempt = 0; attempt < 100 && fd.Get() < 0; ++attempt) {
+    temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.Get() < 0 && errno != EEXIST) RaiseSave(path, errno);
+  }
+  if (fd.Get() < 0) RaiseSave(path, EEXIST);
+
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) (void)::fchmod(fd.Get(), old.st_mode & 07777);
+  if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || ::close(fd.Release()) != 0 ||
+      ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    RaiseSave(path, error);
+  }
+  // The rename itself reaches the disk with the folder.
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) (void)::fsync(dir.Get());
+}
+
+}  // namespace corvalen::xmlprops

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <string_view>
+
+namespace corvalen::xmlprops {
+
+// The DOM name of a node: an element's qualified name, "#text", "#cdata-section",
+// "#comment", or a processing instruction's target.
+std::string NodeName(const xmlNode* node);
+
+// NodeName(node) == name, without building the name.
+bool NameEquals(const xmlNode* node, std::string_view name);
+
+// The DOM text of a node: for an element all text and CDATA inside it, concatenated;
+// for a character-data node, a comment or a processing instruction, its data.
+std::string TextOf(const xmlNode* node);
+
+// True when every character is XML white space (space, tab, CR, LF); true for "".
+bool IsWhiteSpace(std::string_view text) noexcept;
+
+// True when text is well-formed UTF-8 made only of characters an XML 1.0 document can hold.
+bool IsXmlText(std::string_view text) noexcept;
+
+// True when name is an XML name an element can be created with.
+bool IsXmlName(std::string_view name);
+
+}  // namespace corvalen::xmlprops

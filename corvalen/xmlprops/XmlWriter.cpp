@@ -1,0 +1,256 @@
+#include "corvalen/xmlprops/XmlWriter.h"
+
+#include <libxml/tree.h>
+
+#include <new>
+#include <string_view>
+
+#include "corvalen/xmlprops/LibxmlHandles.h"
+#include "corvalen/xmlprops/XmlNode.h"
+
+namespace corvalen::xmlprops {
+
+namespace {
+
+std::string_view View(const xmlChar* text) {
+  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+void AppendQualifiedName(std::string& out, const xmlNs* ns, const xmlChar* name) {
+  if (ns && ns->prefix) {
+    out += View(ns->prefix);
+    out += ':';
+  }
+  out += View(name);
+}
+
+void AppendEscapedText(std::string& out, std::string_view text) {
+  if (IsWhiteSpace(text)) {
+    // The parser drops white-space-only text; references keep it a value.
+    for (char c : text) {
+      switch (c) {
+        case ' ':
+          out += "&#32;";
+          break;
+        case '\t':
+          out += "&#9;";
+          break;
+        case '\n':
+          out += "&#10;";
+          break;
+        default:
+          out += "&#13;";
+          break;
+      }
+    }
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view replacement;
+    switch (text[i]) {
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '\r':
+        replacement = "&#13;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text, start, i - start);
+    out += replacement;
+    start = i + 1;
+  }
+  out.append(text, start, std::string_view::npos);
+}
+
+void AppendEscapedAttribute(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view replacement;
+    switch (text[i]) {
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '"':
+        replacement = "&quot;";
+        break;
+      case '\t':
+        replacement = "&#9;";
+        break;
+      case '\n':
+        replacement = "&#10;";
+        break;
+      case '\r':
+        replacement = "&#13;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text, start, i - start);
+    out += replacement;
+    start = i + 1;
+  }
+  out.append(text, start, std::string_view::npos);
+}
+
+void AppendAttributeValue(std::string& out, const xmlAttr* attr) {
+  for (const xmlNode* part = attr->children; part; part = part->next) {
+    if (part->type == XML_ENTITY_REF_NODE) {
+      out += '&';
+      out += View(part->name);
+      out += ';';
+    } else {
+      AppendEscapedAttribute(out, View(part->content));
+    }
+  }
+}
+
+void AppendStartTag(std::string& out, const xmlNode* element) {
+  out += '<';
+  AppendQualifiedName(out, element->ns, element->name);
+  for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
+    out += " xmlns";
+    if (ns->prefix) {
+      out += ':';
+      out += View(ns->prefix);
+    }
+    out += "=\"";
+    AppendEscapedAttribute(out, View(ns->href));
+    out += '"';
+  }
+  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
+    out += ' ';
+    AppendQualifiedName(out, attr->ns, attr->name);
+    out += "=\"";
+    AppendAttributeValue(out, attr);
+    out += '"';
+  }
+}
+
+void AppendEndTag(std::string& out, const xmlNode* element) {
+  out += "</";
+  AppendQualifiedName(out, element->ns, element->name);
+  out += '>';
+}
+
+void AppendCData(std::string& out, std::string_view text) {
+  out += "<![CDATA[";
+  // "]]>" cannot stand inside one section: split it over two.
+  for (std::size_t end; (end = text.find("]]>")) != std::string_view::npos;) {
+    out.append(text, 0, end + 2);
+    out += "]]><![CDATA[";
+    text.remove_prefix(end + 2);
+  }
+  out += text;
+  out += "]]>";
+}
+
+void AppendDtd(std::string& out, const xmlNode* dtd) {
+  BufferPtr buffer(xmlBufferCreate());
+  if (!buffer) throw std::bad_alloc();
+  xmlNodeDump(buffer.get(), dtd->doc, const_cast<xmlNode*>(dtd), 0, 0);
+  out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+             static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+}
+
+// Everything but an element: written whole, never entered.
+void AppendLeaf(std::string& out, const xmlNode* node) {
+  switch (node->type) {
+    case XML_TEXT_NODE:
+      AppendEscapedText(out, View(node->content));
+      break;
+    case XML_CDATA_SECTION_NODE:
+      AppendCData(out, View(node->content));
+      break;
+    case XML_COMMENT_NODE:
+      out += "<!--";
+      out += View(node->content);
+      out += "-->";
+      break;
+    case XML_PI_NODE:
+      out += "<?";
+      out += View(node->name);
+      if (node->content && *node->content) {
+        out += ' ';
+        out += View(node->content);
+      }
+      out += "?>";
+      break;
+    case XML_ENTITY_REF_NODE:
+      out += '&';
+      out += View(node->name);
+      out += ';';
+      break;
+    case XML_DTD_NODE:
+      AppendDtd(out, node);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void AppendMarkup(std::string& out, const xmlNode* node) {
+  // Without recursion: the depth of a document is bounded by the parser, not by our stack.
+  const xmlNode* current = node;
+  for (;;) {
+    if (current->type == XML_ELEMENT_NODE) {
+      AppendStartTag(out, current);
+      if (current->children) {
+        out += '>';
+        current = current->children;
+        continue;
+      }
+      out += "/>";
+    } else {
+      AppendLeaf(out, current);
+    }
+    for (;;) {
+      if (current == node) return;
+      if (current->next) {
+        current = current->next;
+        break;
+      }
+      current = current->parent;
+      AppendEndTag(out, current);
+    }
+  }
+}
+
+void AppendChildrenMarkup(std::string& out, const xmlNode* node) {
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    AppendMarkup(out, child);
+  }
+}
+
+void AppendDocumentText(std::string& out, const xmlDoc* doc, bool hasDeclaration) {
+  if (hasDeclaration) {
+    out += "<?xml version=\"";
+    out += doc->version ? View(doc->version) : std::string_view("1.0");
+    out += '"';
+    if (doc->standalone == 1) out += " standalone=\"yes\"";
+    if (doc->standalone == 0) out += " standalone=\"no\"";
+    out += "?>\n";
+  }
+  for (const xmlNode* child = doc->children; child; child = child->next) {
+    AppendMarkup(out, child);
+    out += '\n';
+  }
+}
+
+}  // namespace corvalen::xmlprops
