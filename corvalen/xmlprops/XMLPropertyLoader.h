@@ -28,8 +28,8 @@ namespace corvalen {
 // loader is as after creation, with its tags kept: no document, cursor 0, no current item.
 //
 // The text is parsed as untrusted: nothing is fetched or read because a text names it,
-// entities stay bounded, and text nested deeper than the parser's limit (256 levels) or a
-// single value over its limit (10,000,000 bytes) fails to load.
+// entities stay bounded, and text nested deeper than the parser's limit (256 levels) fails
+// to load.
 //
 // Movable, not copyable. A moved-from loader behaves as a new one.
 class CORVALEN_EXPORT XMLPropertyLoader {
