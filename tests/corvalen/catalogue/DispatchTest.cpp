@@ -161,9 +161,16 @@ struct CoerceRow {
   std::int32_t error = 0;
 };
 
+// Also names the discovered tests, so it stays short and free of spaces: "Text(12abc)->Int32".
 void PrintTo(const CoerceRow& row, std::ostream* os) {
-  *os << "\"" << row.in.Text() << "\" (kind " << static_cast<int>(row.in.Type()) << ") as type "
-      << static_cast<int>(row.type);
+  static constexpr const char* kKinds[] = {"Empty", "Null", "Bool", "Integer", "Double", "Text"};
+  static constexpr const char* kTypes[] = {"None", "Text", "Int16", "Int32", "Bool", "Variant"};
+  std::string text = row.in.Text();
+  for (char& c : text) {
+    if (c == ' ') c = '_';
+  }
+  *os << kKinds[static_cast<int>(row.in.Type())] << "(" << text << ")->"
+      << kTypes[static_cast<int>(row.type)];
 }
 
 class DispatchCoerce : public testing::TestWithParam<CoerceRow> {};
