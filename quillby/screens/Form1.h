@@ -1,0 +1,19 @@
+#pragma once
+
+#include "quillby/screens/DetailScreen.h"
+
+namespace quillby {
+
+// The detail screen, "詳細画面": one card, at most one screen per card id. The list screen
+// makes a new instance for each request and shows it only when no detail screen of that
+// card answers MSG_FIND_DETAIL.
+class Form1 : public DetailScreen {
+ public:
+  Form1();
+
+ protected:
+  void Form_Unload() override;
+  void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
+};
+
+}  // namespace quillby

@@ -1,0 +1,124 @@
+#include "quillby/screens/Form2.h"
+
+#include <string>
+
+#include "quillby/protocol/CardPayload.h"
+#include "quillby/screens/Payload.h"
+
+namespace quillby {
+
+using toolkit::Placement;
+
+namespace {
+
+void SelectAll(toolkit::TextBox& box) {
+  box.SelStart(0);
+  box.SelLength(toolkit::Len(box.Text()));
+}
+
+}  // namespace
+
+Form2::Form2()
+    : Screen("Form2", 4455, 2685),
+      Text0(*this, "Text0", Placement{480, 120, 1215, 270}, "Text1"),
+      Text1(*this, "Text1", Placement{480, 600, 2475, 270}, "Text1"),
+      Text2(*this, "Text2", Placement{480, 1140, 2475, 270}, "Text2"),
+      Text3(*this, "Text3", Placement{480, 1680, 2475, 270}, "Text3"),
+      Text4(*this, "Text4", Placement{480, 2220, 2475, 270}, "Text4"),
+      Command1(*this, "Command1", Placement{3120, 1560, 1215, 495}, "同期"),
+      Check1(*this, "Check1", Placement{3240, 2160, 915, 315}, "Cancel"),
+      Label1(*this, "Label1") {
+  Text0.Locked(true);
+  Text0.BackColor(toolkit::SystemColor::ButtonFace);
+  Text0.TabIndex(1);
+  Text1.TabIndex(3);
+  Text2.TabIndex(5);
+  Text3.TabIndex(7);
+  Text4.TabIndex(9);
+  Command1.TabIndex(10);
+  Check1.TabIndex(11);
+  Label1.Add(4, Placement{60, 180, 360, 180}, "id", toolkit::vbCenter).TabIndex(0);
+  Label1.Add(0, Placement{60, 660, 360, 180}, "名前").TabIndex(2);
+  Label1.Add(1, Placement{60, 1200, 360, 180}, "住所").TabIndex(4);
+  Label1.Add(2, Placement{60, 1740, 360, 180}, "電話").TabIndex(6);
+  Label1.Add(3, Placement{60, 2280, 330, 180}, "FAX").TabIndex(8);
+
+  Command1.OnClick([this] { Command1_Click(); });
+  Text1.OnChange([this] { Text1_Change(); });
+  Text2.OnChange([this] { Text2_Change(); });
+  Text3.OnChange([this] { Text3_Change(); });
+  Text4.OnChange([this] { Text4_Change(); });
+  Text1.OnGotFocus([this] { Text1_GotFocus(); });
+  Text2.OnGotFocus([this] { Text2_GotFocus(); });
+  Text3.OnGotFocus([this] { Text3_GotFocus(); });
+  Text4.OnGotFocus([this] { Text4_GotFocus(); });
+}
+
+void Form2::Form_Load() {
+  Caption("更新画面:" + std::to_string(hWnd()));
+  const Card card = ReadCardPayload(gstrXML);
+  Text0.Text(card.id);
+  Text1.Text(card.strName);
+  Text2.Text(card.strAddr);
+  Text3.Text(card.strTel);
+  Text4.Text(card.strFax);
+  // Last: filling Text1..Text4 ticked the box through their Change handlers.
+  Check1.Value(toolkit::vbUnchecked);
+}
+
+void Form2::Text1_Change() { Check1.Value(toolkit::vbChecked); }
+void Form2::Text2_Change() { Check1.Value(toolkit::vbChecked); }
+void Form2::Text3_Change() { Check1.Value(toolkit::vbChecked); }
+void Form2::Text4_Change() { Check1.Value(toolkit::vbChecked); }
+
+void Form2::Text1_GotFocus() { SelectAll(Text1); }
+void Form2::Text2_GotFocus() { SelectAll(Text2); }
+void Form2::Text3_GotFocus() { SelectAll(Text3); }
+void Form2::Text4_GotFocus() { SelectAll(Text4); }
+
+void Form2::Command1_Click() {
+  const std::string strXML =
+      CardPayload(Card{Text0.Text(), Text1.Text(), Text2.Text(), Text3.Text(), Text4.Text()});
+  std::string strCollect;
+  if (!SyncEvent(MSG_UPDATE, PHASE_ASK, 0, strXML, strCollect)) {
+    toolkit::MsgBox("同期依頼は以下のキャプションの画面でキャンセルされました。\r\n" + strCollect,
+                    toolkit::vbOKOnly);
+    return;
+  }
+  if (SyncEvent(MSG_UPDATE, PHASE_COMMIT, 0, strXML, strCollect)) {
+    Check1.Value(toolkit::vbUnchecked);
+  } else {
+    toolkit::MsgBox("同期失敗!!", toolkit::vbOKOnly);
+  }
+}
+
+void Form2::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
+  if (event.Handle == hWnd()) return;
+  const auto card = TryReadCardPayload(event.Delivery);
+  if (!card) return;
+  const bool blnSameCard = IsSameCard(Text0.Text(), card->id);
+  switch (event.Msg) {
+    case MSG_CLOSE_ALL:
+      Unload();
+      break;
+    case MSG_UPDATE:
+      if (event.Param1 == PHASE_ASK) {
+        if (blnSameCard) event.Cancel = Check1.Value() == toolkit::vbChecked;
+        if (event.Cancel) event.Collect += Caption() + "\r\n";
+      } else if (event.Param1 == PHASE_COMMIT && blnSameCard) {
+        Text1.Text(card->strName);
+        Text2.Text(card->strAddr);
+        Text3.Text(card->strTel);
+        Text4.Text(card->strFax);
+        Check1.Value(toolkit::vbUnchecked);
+      }
+      break;
+    case MSG_DETAIL_CLOSED:
+      if (event.Param1 == glngKind && (glngKind != KIND_DETAIL || blnSameCard)) Unload();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace quillby

@@ -1,0 +1,151 @@
+#include "quillby/screens/Form3.h"
+
+#include "corvalen/xmlprops/XMLPropertyLoader.h"
+#include "quillby/protocol/CardPayload.h"
+#include "quillby/protocol/Messages.h"
+#include "quillby/screens/Form1.h"
+#include "quillby/screens/Form4.h"
+#include "quillby/screens/Payload.h"
+
+namespace quillby {
+
+using toolkit::Placement;
+
+Form3::Form3()
+    : Screen("一覧画面", 7515, 3300),
+      DataGrid1(*this, "DataGrid1", Placement{120, 0, 7335, 2175}, 5),
+      Text0(*this, "Text0", Placement{540, 2340, 1215, 270}),
+      Text1(*this, "Text1", Placement{1800, 2340, 1215, 270}),
+      Text2(*this, "Text2", Placement{3060, 2340, 1215, 270}),
+      Text3(*this, "Text3", Placement{4320, 2340, 1215, 270}),
+      Text4(*this, "Text4", Placement{5580, 2340, 1215, 270}),
+      Command1(*this, "Command1"),
+      Command2(*this, "Command2", Placement{3060, 2700, 1215, 495}, "詳細画面"),
+      Command3(*this, "Command3", Placement{4320, 2700, 1695, 495}, "連動詳細画面") {
+  DataGrid1.Font("ＭＳ Ｐゴシック", 9);
+  DataGrid1.Columns(0).Width(525);
+  for (std::int32_t i = 1; i < 5; ++i) DataGrid1.Columns(i).Width(1515);
+  for (toolkit::TextBox* box : {&Text0, &Text1, &Text2, &Text3, &Text4}) box->Locked(true);
+  Command1.Add(0, Placement{540, 2700, 1215, 495}, "<<");
+  Command1.Add(1, Placement{1800, 2700, 1215, 495}, ">>");
+  Command1.OnClick([this](std::int16_t Index) { Command1_Click(Index); });
+  Command2.OnClick([this] { Command2_Click(); });
+  Command3.OnClick([this] { Command3_Click(); });
+}
+
+void Form3::Form_Load() {
+  mobjSource = std::make_unique<clsSource>();
+
+  corvalen::XMLPropertyLoader objXML;
+  objXML.XML("");
+  objXML.Prop("id", 1);
+  objXML.Prop("strName", "test01");
+  objXML.Prop("strAddr", "test02");
+  objXML.Prop("strTel", "test03");
+  objXML.Prop("strFax", "test04");
+  objXML.AddData();
+  objXML.Prop("id", 2);
+  objXML.Prop("strName", "test11");
+  objXML.Prop("strAddr", "test12");
+  objXML.Prop("strTel", "test13");
+  objXML.Prop("strFax", "test14");
+  objXML.AddData();
+  objXML.Prop("id", 3);
+  objXML.Prop("strName", "test21");
+  objXML.Prop("strAddr", "test22");
+  objXML.Prop("strTel", "test23");
+  objXML.Prop("strFax", "test24");
+  mobjSource->SetData(objXML.XML());
+
+  Text0.DataSource(*mobjSource);
+  Text1.DataSource(*mobjSource);
+  Text2.DataSource(*mobjSource);
+  Text3.DataSource(*mobjSource);
+  Text4.DataSource(*mobjSource);
+  Text0.DataField("id");
+  Text1.DataField("strName");
+  Text2.DataField("strAddr");
+  Text3.DataField("strTel");
+  Text4.DataField("strFax");
+  DataGrid1.Columns(0).DataField("id");
+  DataGrid1.Columns(1).DataField("strName");
+  DataGrid1.Columns(2).DataField("strAddr");
+  DataGrid1.Columns(3).DataField("strTel");
+  DataGrid1.Columns(4).DataField("strFax");
+  DataGrid1.DataSource(*mobjSource);
+  DataGrid1.Refresh();
+}
+
+std::string Form3::CurrentRecord() const {
+  return CardPayload(Card{Text0.Text(), Text1.Text(), Text2.Text(), Text3.Text(), Text4.Text()});
+}
+
+void Form3::Command1_Click(std::int16_t Index) {
+  Recordset& rs = *mobjSource->rs;
+  if (Index == 0) {
+    if (!rs.Bof()) rs.MovePrevious();
+    if (rs.Bof()) rs.MoveNext();
+  } else {
+    if (!rs.Eof()) rs.MoveNext();
+    if (rs.Eof()) rs.MovePrevious();
+  }
+  std::string strCollect;
+  if (!SyncEvent(MSG_SELECT, 0, 0, CurrentRecord(), strCollect)) {
+    toolkit::MsgBox("同期失敗", toolkit::vbInformation);
+  }
+}
+
+void Form3::Command2_Click() {
+  if (Text0.Text().empty()) return;
+  const std::string strXML = CurrentRecord();
+  std::string strCollect;
+  SyncEvent(MSG_FIND_DETAIL, 0, 0, strXML, strCollect);
+  if (!strCollect.empty()) return;
+  Form1& frmDetail = toolkit::New<Form1>();
+  frmDetail.gstrXML = strXML;
+  frmDetail.Show();
+}
+
+void Form3::Command3_Click() {
+  if (Text0.Text().empty()) return;
+  const std::string strXML = CurrentRecord();
+  Form4& frmLinked = Form4Instance();
+  if (!frmLinked.gstrXML.empty()) return;
+  frmLinked.gstrXML = strXML;
+  frmLinked.Show();
+}
+
+void Form3::Form_Unload() {
+  std::string strCollect;
+  SyncEvent(MSG_CLOSE_ALL, 0, 0, IdPayload(Text0.Text()), strCollect);
+}
+
+void Form3::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
+  if (event.Msg == MSG_DETAIL_CLOSED) {
+    Show();
+  } else if (event.Msg == MSG_UPDATE && event.Param1 == PHASE_COMMIT) {
+    ApplyCommit(event.Delivery);
+  }
+}
+
+void Form3::ApplyCommit(const std::string& Delivery) {
+  const auto card = TryReadCardPayload(Delivery);
+  if (!card) return;
+  Recordset& rs = *mobjSource->rs;
+  const std::shared_ptr<Recordset> rsClone = rs.Clone(adLockUnspecified);
+  // An id that is no 32-bit number matches no row (and is no criteria Find accepts).
+  if (const auto lngId = ListRowId(card->id)) {
+    rsClone->Find("id=" + std::to_string(*lngId), 0, adSearchForward);
+    if (!rsClone->Eof() && rsClone->Fields().Item("id").Value().AsInteger() == *lngId) {
+      rsClone->Fields().Item("strName").Value(card->strName);
+      rsClone->Fields().Item("strAddr").Value(card->strAddr);
+      rsClone->Fields().Item("strTel").Value(card->strTel);
+      rsClone->Fields().Item("strFax").Value(card->strFax);
+      rs.AbsolutePosition(rs.AbsolutePosition());
+    }
+  }
+  rsClone->Update();
+  rsClone->Close();
+}
+
+}  // namespace quillby
