@@ -40,7 +40,8 @@ class CORVALEN_EXPORT Dispatch {
   Variant Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args = {});
 
   // Attaches the host's event sink, which must answer to this object's event interface;
-  // a sink attached before is replaced. The object keeps the sink alive while attached.
+  // a sink attached before is replaced, and a null sink detaches. The object keeps the sink
+  // alive while attached and while an event to it runs.
   // Raises Error 438 when the object raises no events, 13 when the sink's interface is not
   // the object's event interface.
   virtual void Advise(std::shared_ptr<Dispatch> sink);
