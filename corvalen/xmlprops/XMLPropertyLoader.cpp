@@ -317,6 +317,9 @@ std::string XMLPropertyLoader::Prop(std::string_view pstrName) {
 void XMLPropertyLoader::Prop(std::string_view pstrName, const Variant& value) {
   Impl& self = Self();
   const std::string text = value.Text();
+  if (text.size() > xmlprops::kMaxValueLength) {
+    throw Error(xmlprops::kErrDom, "値が長すぎます。");
+  }
   if (!xmlprops::IsXmlText(text)) {
     throw Error(xmlprops::kErrDom, "XML で表せない文字を含む値です。");
   }

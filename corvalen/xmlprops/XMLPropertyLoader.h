@@ -80,7 +80,7 @@ class CORVALEN_EXPORT XMLPropertyLoader {
   std::string Prop(std::string_view pstrName);
   // Sets that property's text to value's text form, appending the property when missing
   // ("" leaves it empty). Raises as Prop(name), and -2147467259, before anything is created,
-  // for a value XML cannot hold.
+  // for a value XML cannot hold or the parser could not read back (over 10,000,000 bytes).
   void Prop(std::string_view pstrName, const Variant& value);
   // The name of the current item's property at 0-based plngIndex, "" outside 0 .. count-1
   // ("#text" for a text node). Starts an empty flat document when nothing is loaded. Raises

@@ -1,5 +1,6 @@
 #include "corvalen/xmlprops/XmlNode.h"
 
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <cstring>
@@ -133,8 +134,12 @@ bool IsXmlText(std::string_view text) noexcept {
   return true;
 }
 
+static_assert(kMaxValueLength == XML_MAX_TEXT_LENGTH);
+
 bool IsXmlName(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos || !IsXmlText(name)) return false;
+  if (name.empty() || name.size() > XML_MAX_NAME_LENGTH ||
+      name.find('\0') != std::string_view::npos || !IsXmlText(name))
+    return false;
   std::string copy(name);
   return xmlValidateName(reinterpret_cast<const xmlChar*>(copy.c_str()), 0) == 0;
 }

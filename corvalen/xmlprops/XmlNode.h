@@ -24,7 +24,11 @@ bool IsWhiteSpace(std::string_view text) noexcept;
 // True when text is well-formed UTF-8 made only of characters an XML 1.0 document can hold.
 bool IsXmlText(std::string_view text) noexcept;
 
-// True when name is an XML name an element can be created with.
+// The longest text node the parser reads back whole (libxml2's limit without XML_PARSE_HUGE).
+inline constexpr std::size_t kMaxValueLength = 10'000'000;
+
+// True when name is an XML name an element can be created with and the parser reads back
+// (50,000 bytes at most).
 bool IsXmlName(std::string_view name);
 
 }  // namespace corvalen::xmlprops

@@ -99,7 +99,10 @@ ParseResult Parse(Read read) {
   ctxt->_private = nullptr;
   ParseResult result;
   result.doc.reset(read(ctxt.get()));
-  if (!result.doc || !ctxt->wellFormed || !xmlDocGetRootElement(result.doc.get())) {
+  // disableSAX also catches the errors after which libxml2 hands back a cut-short document
+  // that it still calls well-formed (a text node over its size limit).
+  if (!result.doc || !ctxt->wellFormed || ctxt->disableSAX ||
+      !xmlDocGetRootElement(result.doc.get())) {
     result.doc.reset();
     result.reason = ReasonOf(ctxt.get());
     return result;

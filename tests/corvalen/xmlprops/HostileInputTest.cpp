@@ -54,6 +54,7 @@ TEST_P(Hostile, IsRefusedWithTheLoadError) {
   const auto raised = RaisedBy([&] { loader.XML(c.text); });
   if (c.refusal == Refusal::None) {
     EXPECT_EQ(raised, testing::Raised{});
+    EXPECT_TRUE(loader.XML() == c.text);
     return;
   }
   if (c.refusal == Refusal::WithReason) {
@@ -81,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>",
                     Refusal::WithReason},
         HostileCase{"nesting_100000_levels", Nested(100000), Refusal::WithReason},
+        // One chunk of plain characters loads; a value the parser builds from several
+        // chunks is refused past its limit, never cut short.
+        HostileCase{"ten_megabyte_value", "<a>" + std::string(10 << 20, 'x') + "</a>",
+                    Refusal::None},
+        HostileCase{"ten_megabyte_value_with_a_reference",
+                    "<a>" + std::string(5 << 20, 'x') + "&amp;" + std::string(5 << 20, 'y') +
+                        "</a><b>after</b>",
+                    Refusal::WithReason},
         HostileCase{"invalid_name_start", "<1a/>", Refusal::WithReason},
         HostileCase{"invalid_utf8", "<a>\xff\xfe</a>", Refusal::WithReason},
         HostileCase{"overlong_utf8", "<a>\xc0\xbc</a>", Refusal::WithReason},
@@ -95,8 +104,9 @@ TEST(Hostile, DepthWithinTheLimitLoads) {
   EXPECT_EQ(loader.XML(), Nested(200).replace(200 * 3 - 3, 7, "<a/>"));
 }
 
-TEST(Hostile, ATenMegabyteValueLoadsWhole) {
-  const std::string value(10 << 20, 'x');
+TEST(Hostile, ValuesUpToTheParserLimitTravelWhole) {
+  std::string value = std::string(5'000'000, 'x') + "&";
+  value.resize(10'000'000, 'y');
   XMLPropertyLoader sender;
   sender.Prop("v", value);
   sender.Prop("w", "after");
@@ -104,6 +114,11 @@ TEST(Hostile, ATenMegabyteValueLoadsWhole) {
   receiver.XML(sender.XML());
   EXPECT_TRUE(receiver.Prop("v") == value);
   EXPECT_EQ(receiver.Prop("w"), "after");
+  // One byte more could not be read back: refused before anything is written.
+  value += 'z';
+  EXPECT_EQ(RaisedBy([&] { sender.Prop("v", value); }).number, testing::kErrDom);
+  EXPECT_EQ(RaisedBy([&] { sender.Prop("z", value); }).number, testing::kErrDom);
+  EXPECT_EQ(sender.GetPropCnt(), 2);
 }
 
 TEST(Hostile, AnEntityNeverReadsTheFileItNames) {

@@ -148,9 +148,11 @@ TEST(Properties, RefuseWhatTheDocumentCannotHoldBeforeCreatingAnything) {
         std::string("\xed\xa0\x80"), std::string("\xef\xbf\xbe")}) {
     EXPECT_EQ(RaisedBy([&] { loader.Prop("b", value); }).number, kErrDom);
   }
-  for (const char* name : {"1a", "a b", "<a>", "#text", "a/b"}) {
-    EXPECT_EQ(RaisedBy([&] { loader.Prop(name); }).number, kErrDom) << name;
-    EXPECT_EQ(RaisedBy([&] { loader.Prop(name, "x"); }).number, kErrDom) << name;
+  for (const std::string& name :
+       {std::string("1a"), std::string("a b"), std::string("<a>"), std::string("#text"),
+        std::string("a/b"), std::string(50'001, 'n')}) {
+    EXPECT_EQ(RaisedBy([&] { loader.Prop(name); }).number, kErrDom) << name.substr(0, 20);
+    EXPECT_EQ(RaisedBy([&] { loader.Prop(name, "x"); }).number, kErrDom) << name.substr(0, 20);
   }
   EXPECT_EQ(loader.XML(), "<a>1</a>");
   // Names XML allows are fine, Japanese and prefixed ones included.
