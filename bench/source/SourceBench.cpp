@@ -62,10 +62,42 @@ void BM_LoaderWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The loader alone building the same export: four texts and AddData per record, then
+// the text. What GetData costs beyond this is the record set's walk.
+void BM_LoaderBuild(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    corvalen::XMLPropertyLoader loader;
+    loader.XML("");
+    for (int i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      loader.Prop("strName", "name" + n);
+      loader.Prop("strAddr", "address " + n);
+      loader.Prop("strTel", "03-" + n);
+      loader.Prop("strFax", "03-9" + n);
+      loader.AddData();
+    }
+    std::string text = loader.XML();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SetData)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoaderWalk)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderWalk)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderBuild)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
