@@ -1,0 +1,82 @@
+// libxml2's process-wide settings belong to the host program: the loader changes none of
+// them, and a host that loosened them does not loosen the loader's parse. Its own binary,
+// because it changes those settings for the whole process.
+
+#include <gtest/gtest.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "corvalen/xmlprops/XMLPropertyLoader.h"
+#include "tests/corvalen/xmlprops/LoaderTesting.h"
+
+namespace corvalen {
+namespace {
+
+int g_reports = 0;
+void CountStructured(void*, xmlError*) { ++g_reports; }
+void CountGeneric(void*, const char*, ...) { ++g_reports; }
+
+struct Settings {
+  int substitute, loadDtd, keepBlanks, validate, pedantic;
+  xmlExternalEntityLoader loader;
+  bool operator==(const Settings&) const = default;
+};
+
+Settings Current() {
+  return {xmlSubstituteEntitiesDefaultValue, xmlLoadExtDtdDefaultValue,
+          xmlKeepBlanksDefaultValue,         xmlDoValidityCheckingDefaultValue,
+          xmlPedanticParserDefaultValue,     xmlGetExternalEntityLoader()};
+}
+
+void UseTheLoader() {
+  XMLPropertyLoader loader;
+  loader.XML("<a> </a><b>&amp;</b>");
+  loader.Prop("c", " x ");
+  loader.AddData();
+  (void)loader.XML();
+  EXPECT_THROW(loader.XML("<"), Error);
+}
+
+TEST(HostSettings, AreLeftAsTheyWere) {
+  const Settings before = Current();
+  UseTheLoader();
+  EXPECT_TRUE(Current() == before);
+}
+
+TEST(HostSettings, LooseOnesDoNotReachTheLoader) {
+  const auto secret = std::filesystem::temp_directory_path() / "xmlprops-host-secret.txt";
+  std::ofstream(secret) << "secret";
+  xmlSubstituteEntitiesDefault(1);
+  xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
+  xmlKeepBlanksDefault(0);
+  xmlSetStructuredErrorFunc(nullptr, CountStructured);
+  xmlSetGenericErrorFunc(nullptr, CountGeneric);
+
+  const std::string doctype = "<!DOCTYPE xmlpropertyloader_root [<!ENTITY s SYSTEM \"" +
+                              secret.string() + "\"><!ENTITY i \"inner\">]>";
+  for (const std::string& body : {std::string("<a>&s;</a>"), std::string("<a>&i;</a>")}) {
+    XMLPropertyLoader loader;
+    const auto raised = testing::RaisedBy([&] {
+      loader.XML(doctype + "<xmlpropertyloader_root>" + body + "</xmlpropertyloader_root>");
+    });
+    EXPECT_EQ(raised, testing::kLoadFailedAlone) << body;
+  }
+  // White space is still dropped by the loader's rule and kept where a reference wrote it.
+  XMLPropertyLoader loader;
+  loader.XML("<r> <a/> <b>&#32;</b></r>");
+  EXPECT_EQ(loader.XML(), "<r><a/><b>&#32;</b></r>");
+  UseTheLoader();
+  EXPECT_EQ(g_reports, 0);
+
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
+  std::filesystem::remove(secret);
+}
+
+}  // namespace
+}  // namespace corvalen
