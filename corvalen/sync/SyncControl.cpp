@@ -12,12 +12,12 @@ namespace {
 constexpr std::int32_t kExtentTwips = 480;
 }  // namespace
 
-SyncControl::SyncControl(Handler onCorvalen) : m_onCorvalen(std::move(onCorvalen)) {
+SyncControl::SyncControl(Handler onCorvalen) {
   modRaiser* hub = modRaiser::ThisThread();
   // During thread teardown, after the hub is gone, the control stays unsubscribed.
   if (hub == nullptr) return;
   if (!hub->gobjRaiser) hub->gobjRaiser = std::make_unique<clsRaiser>(*hub);
-  hub->gobjRaiser->Subscribe(*this);
+  hub->gobjRaiser->Subscribe(*this, std::move(onCorvalen));
   mobjRaiser = hub->gobjRaiser.get();
   ++hub->glngInstances;
 }
@@ -29,9 +29,7 @@ SyncControl::~SyncControl() {
 }
 
 void SyncControl::OnCorvalen(Handler onCorvalen) {
-  m_onCorvalen = std::move(onCorvalen);
-  // A delivery holding the old handler drops it when its call returns.
-  m_lent = nullptr;
+  if (mobjRaiser != nullptr) mobjRaiser->Replace(*this, std::move(onCorvalen));
 }
 
 bool SyncControl::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1,

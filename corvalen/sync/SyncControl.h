@@ -12,6 +12,7 @@
 namespace corvalen {
 
 class clsRaiser;
+struct Subscription;
 
 // What one host receives in one broadcast.
 struct CorvalenEvent {
@@ -60,10 +61,8 @@ class CORVALEN_EXPORT SyncControl {
   friend class clsRaiser;
 
   clsRaiser* mobjRaiser =
-      nullptr;             // the thread's shared raiser; null once the thread's hub is gone
-  std::size_t m_slot = 0;  // this control's place in the raiser's listener list
-  Handler m_onCorvalen;
-  Handler* m_lent = nullptr;  // while a delivery runs the host's handler, where that handler is
+      nullptr;  // the thread's shared raiser; null once the thread's hub is gone
+  Subscription* m_subscription = nullptr;  // held by the raiser, with the host's handler
   std::int32_t m_width = 480;
   std::int32_t m_height = 480;
 };

@@ -8,20 +8,25 @@ namespace corvalen {
 
 namespace {
 
+constexpr std::size_t kChunkSize = 256;
+
 // A buffer grown by an unusually large payload is not kept for every later broadcast.
 constexpr std::size_t kKeptBufferCapacity = 64 * 1024;
 
-void KeepBuffer(std::string& spare, std::string&& used) noexcept {
-  if (used.capacity() <= kKeptBufferCapacity) spare = std::move(used);
+// Buffers change hands by swap(): it copies the fields one by one, where a move assignment
+// reloads the fields just written as one wide value and stalls on the pending stores.
+void KeepBuffer(std::string& spare, std::string& used) noexcept {
+  if (used.capacity() <= kKeptBufferCapacity) spare.swap(used);
 }
 
 }  // namespace
 
-// One running broadcast: its depth, how far it may reach, and the buffers it borrowed.
+// One running broadcast: its depth, how far it may reach, and the buffer it borrowed for the
+// hosts' copies.
 class clsRaiser::Walk {
  public:
-  Walk(clsRaiser& raiser, std::string& payload, std::string& copy) noexcept
-      : m_raiser(raiser), m_payload(payload), m_copy(copy), m_outerReach(raiser.m_reach) {
+  Walk(clsRaiser& raiser, Buffers& buffers, std::string& copy) noexcept
+      : m_raiser(raiser), m_buffers(buffers), m_copy(copy), m_outerReach(raiser.m_reach) {
     ++m_raiser.m_depth;
     m_raiser.m_reach = m_raiser.m_listeners.size();
   }
@@ -31,9 +36,8 @@ class clsRaiser::Walk {
     clsRaiser& r = m_raiser;
     --r.m_depth;
     r.m_reach = m_outerReach;
-    Buffers& spare = r.m_buffers[r.m_depth];
-    KeepBuffer(spare.payload, std::move(m_payload));
-    KeepBuffer(spare.copy, std::move(m_copy));
+    KeepBuffer(m_buffers.copy, m_copy);
+    if (m_buffers.payload.capacity() > kKeptBufferCapacity) std::string().swap(m_buffers.payload);
     if (r.m_depth == 0 && r.m_dead != 0) {
       r.Compact();
     } else {
@@ -43,103 +47,149 @@ class clsRaiser::Walk {
 
  private:
   clsRaiser& m_raiser;
-  std::string& m_payload;
+  Buffers& m_buffers;
   std::string& m_copy;
   std::size_t m_outerReach;
 };
 
-// A host's handler taken out of its control for one call. A host may destroy its own control
-// from inside the handler, and the handler's captures must outlive that; afterwards the handler
-// goes back unless the control was destroyed or given a new handler meanwhile.
-class clsRaiser::Lend {
+// Keeps a subscription, and so its handler, alive for one call of that handler.
+class clsRaiser::Pin {
  public:
-  Lend(clsRaiser& raiser, std::size_t slot, SyncControl& listener) noexcept
-      : m_raiser(raiser),
-        m_slot(slot),
-        m_listener(listener),
-        m_handler(std::move(listener.m_onCorvalen)) {
-    listener.m_lent = &m_handler;
+  Pin(clsRaiser& raiser, Subscription& subscription) noexcept
+      : m_raiser(raiser), m_subscription(subscription) {
+    ++subscription.calls;
   }
-  Lend(const Lend&) = delete;
-  Lend& operator=(const Lend&) = delete;
-  ~Lend() {
-    // The slot cannot be reused while this walk runs, so it still names the same control
-    // unless that control was destroyed.
-    if (m_raiser.m_listeners[m_slot] != nullptr && m_listener.m_lent == &m_handler) {
-      m_listener.m_onCorvalen = std::move(m_handler);
-      m_listener.m_lent = nullptr;
-    }
+  Pin(const Pin&) = delete;
+  Pin& operator=(const Pin&) = delete;
+  ~Pin() {
+    if (--m_subscription.calls == 0 && m_subscription.released) m_raiser.Free(m_subscription);
   }
-
-  void operator()(CorvalenEvent& e) { m_handler(e); }
 
  private:
   clsRaiser& m_raiser;
-  std::size_t m_slot;
-  SyncControl& m_listener;
-  SyncControl::Handler m_handler;
+  Subscription& m_subscription;
 };
 
-void clsRaiser::Subscribe(SyncControl& listener) {
-  m_listeners.push_back(&listener);
-  listener.m_slot = m_listeners.size() - 1;
+clsRaiser::~clsRaiser() = default;
+
+Subscription* clsRaiser::Acquire() {
+  if (m_free == nullptr) {
+    auto chunk = std::make_unique<Subscription[]>(kChunkSize);
+    m_chunks.reserve(m_chunks.size() + 1);
+    for (std::size_t i = 0; i < kChunkSize; ++i) {
+      chunk[i].nextFree = m_free;
+      m_free = &chunk[i];
+    }
+    m_chunks.push_back(std::move(chunk));
+  }
+  Subscription* subscription = m_free;
+  m_free = subscription->nextFree;
+  subscription->nextFree = nullptr;
+  return subscription;
 }
 
-void clsRaiser::Unsubscribe(SyncControl& listener) noexcept {
-  m_listeners[listener.m_slot] = nullptr;
+void clsRaiser::Free(Subscription& subscription) noexcept {
+  SyncControl::Handler dying = std::exchange(subscription.handler, nullptr);
+  subscription.control = nullptr;
+  subscription.released = false;
+  subscription.nextFree = m_free;
+  m_free = &subscription;
+  // `dying` goes last, with the raiser consistent: its captures may create or destroy controls.
+}
+
+void clsRaiser::Subscribe(SyncControl& control, SyncControl::Handler handler) {
+  Subscription* subscription = Acquire();
+  try {
+    m_listeners.push_back(subscription);
+  } catch (...) {
+    subscription->nextFree = m_free;
+    m_free = subscription;
+    throw;
+  }
+  subscription->handler = std::move(handler);
+  subscription->control = &control;
+  subscription->slot = m_listeners.size() - 1;
+  control.m_subscription = subscription;
+}
+
+void clsRaiser::Unsubscribe(SyncControl& control) noexcept {
+  Subscription& subscription = *control.m_subscription;
+  control.m_subscription = nullptr;
+  m_listeners[subscription.slot] = nullptr;
   ++m_dead;
   DropTrailingTombstones();
   if (m_depth == 0 && m_dead * 2 > m_listeners.size()) Compact();
+  if (subscription.calls == 0) {
+    Free(subscription);
+  } else {
+    subscription.control = nullptr;
+    subscription.released = true;
+  }
+}
+
+void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler) {
+  Subscription& current = *control.m_subscription;
+  if (current.calls == 0) {
+    const SyncControl::Handler old = std::exchange(current.handler, std::move(handler));
+    return;
+  }
+  Subscription* fresh = Acquire();
+  fresh->handler = std::move(handler);
+  fresh->control = &control;
+  fresh->slot = current.slot;
+  m_listeners[current.slot] = fresh;
+  control.m_subscription = fresh;
+  current.control = nullptr;
+  current.released = true;
 }
 
 void clsRaiser::DetachAll() noexcept {
-  for (SyncControl* listener : m_listeners) {
-    if (listener != nullptr) listener->mobjRaiser = nullptr;
+  for (Subscription* subscription : m_listeners) {
+    if (subscription == nullptr) continue;
+    subscription->control->mobjRaiser = nullptr;
+    subscription->control->m_subscription = nullptr;
+    subscription->control = nullptr;
   }
   m_listeners.clear();
   m_dead = 0;
 }
 
 void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
-                         std::int32_t Pram2, std::string_view Delivery, std::string& Collect) {
-  if (m_buffers.size() <= m_depth) m_buffers.resize(m_depth + 1);
-  Buffers& spare = m_buffers[m_depth];
-  std::string payload = std::move(spare.payload);
-  CorvalenEvent e{Handle, Msg, Param1, Pram2, std::move(spare.copy), Collect};
-  const Walk walk(*this, payload, e.Delivery);
+                         std::int32_t Pram2, const std::string_view& Delivery,
+                         std::string& Collect) {
+  if (m_buffers.size() <= m_depth) m_buffers.push_back(std::make_unique<Buffers>());
+  Buffers& buffers = *m_buffers[m_depth];
+  std::string& payload = buffers.payload;
+  CorvalenEvent e{Handle, Msg, Param1, Pram2, {}, Collect};
+  e.Delivery.swap(buffers.copy);
+  const Walk walk(*this, buffers, e.Delivery);
 
-  // Our own copy first: Delivery may view text a host changes, such as Collect itself.
-  payload.assign(Delivery);
   // Controls created from here on lie beyond `end` and are left to later broadcasts. The
   // list may grow (and move) under the walk, so it is indexed afresh at every step.
   const std::size_t end = m_listeners.size();
+  // Delivery may view text a host changes, such as Collect itself, so later hosts copy from
+  // our own copy. A lone host reads the view before any handler has run.
+  std::string_view source = Delivery;
+  if (end > 1) source = payload.assign(Delivery);
   for (std::size_t i = 0; i < end; ++i) {
-    SyncControl* listener = m_listeners[i];
-    if (listener == nullptr) continue;
-    e.Handle = Handle;
-    e.Msg = Msg;
-    e.Param1 = Param1;
-    e.Pram2 = Pram2;
-    e.Delivery.assign(payload);
-    e.Cancel = false;
-    Raise(i, *listener, e);
-    if (e.Cancel) {
-      ++m_hub.glngCancelled;
-    } else {
-      ++m_hub.glngAccepted;
+    Subscription* subscription = m_listeners[i];
+    if (subscription == nullptr) continue;
+    if (subscription->handler) {
+      e.Handle = Handle;
+      e.Msg = Msg;
+      e.Param1 = Param1;
+      e.Pram2 = Pram2;
+      e.Delivery.assign(source);
+      e.Cancel = false;
+      const Pin pin(*this, *subscription);
+      subscription->handler(e);
+      if (e.Cancel) {
+        ++m_hub.glngCancelled;
+        continue;
+      }
     }
+    ++m_hub.glngAccepted;
   }
-}
-
-void clsRaiser::Raise(std::size_t slot, SyncControl& listener, CorvalenEvent& e) {
-  if (listener.m_lent != nullptr) {
-    // Re-entered from a nested broadcast: the outer delivery keeps the handler alive.
-    (*listener.m_lent)(e);
-    return;
-  }
-  if (!listener.m_onCorvalen) return;
-  Lend handler(*this, slot, listener);
-  handler(e);
 }
 
 void clsRaiser::DropTrailingTombstones() noexcept {
@@ -151,10 +201,10 @@ void clsRaiser::DropTrailingTombstones() noexcept {
 
 void clsRaiser::Compact() noexcept {
   std::size_t kept = 0;
-  for (SyncControl* listener : m_listeners) {
-    if (listener == nullptr) continue;
-    listener->m_slot = kept;
-    m_listeners[kept++] = listener;
+  for (Subscription* subscription : m_listeners) {
+    if (subscription == nullptr) continue;
+    subscription->slot = kept;
+    m_listeners[kept++] = subscription;
   }
   m_listeners.resize(kept);
   m_dead = 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,54 +13,74 @@ namespace corvalen {
 
 struct modRaiser;
 
+// One control's place in the raiser: its host's handler, kept where no host can free it, so a
+// handler may destroy its own control (or replace its own handler) while it runs.
+struct Subscription {
+  SyncControl::Handler handler;
+  SyncControl* control = nullptr;  // null once the control is gone
+  std::size_t slot = 0;            // index in the raiser's listener list
+  std::uint32_t calls = 0;         // calls of `handler` now running, nested ones included
+  bool released = false;           // no longer its control's: freed when the last call returns
+  Subscription* nextFree = nullptr;
+};
+
 // The raiser shared by every control of one thread: it holds the subscribed controls and
 // raises its event Corvalen to each of them. Private to the library.
 //
-// Safety: controls may be created and destroyed at any time, also from inside a handler while
-// broadcasts run (nested ones included). A destroyed control leaves a tombstone (nullptr) in
-// its slot; slots a running broadcast may still visit are never reused or moved, and the list
-// is compacted once no broadcast runs.
+// Safety: controls may be created and destroyed, and handlers replaced, at any time, also from
+// inside a handler while broadcasts run (nested ones included). A destroyed control leaves a
+// tombstone (nullptr) in its slot; slots a running broadcast may still visit are never reused
+// or moved, and the list is compacted once no broadcast runs.
 class clsRaiser {
  public:
   explicit clsRaiser(modRaiser& hub) noexcept : m_hub(hub) {}
   clsRaiser(const clsRaiser&) = delete;
   clsRaiser& operator=(const clsRaiser&) = delete;
+  ~clsRaiser();
 
   // The hub state of the thread this raiser belongs to.
   modRaiser& Hub() const noexcept { return m_hub; }
 
-  // Subscribes the control at the end of the list. Raises std::bad_alloc, leaving the list
+  // Subscribes the control at the end of the list. Raises std::bad_alloc, leaving the raiser
   // unchanged.
-  void Subscribe(SyncControl& listener);
+  void Subscribe(SyncControl& control, SyncControl::Handler handler);
   // Ends the control's subscription at once: no broadcast reaches it any more.
-  void Unsubscribe(SyncControl& listener) noexcept;
+  void Unsubscribe(SyncControl& control) noexcept;
+  // Gives the control's host a new handler; a call of the old one that is running finishes on
+  // the old one. Raises std::bad_alloc, leaving the old handler in place.
+  void Replace(SyncControl& control, SyncControl::Handler handler);
   // Forgets every control, telling each it is no longer subscribed (the thread is ending).
   void DetachAll() noexcept;
 
   // Raises the event to every control subscribed when the call began, in list order, and
   // counts each answer in the hub's tallies. Collect is shared by every host. An exception
-  // from a handler ends the walk with the raiser consistent and propagates.
+  // from a handler ends the walk with the raiser consistent and propagates. Delivery comes by
+  // reference only to spare the caller a copy of the view.
   void Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
-                std::string_view Delivery, std::string& Collect);
+                const std::string_view& Delivery, std::string& Collect);
 
  private:
   class Walk;
-  class Lend;
+  class Pin;
   struct Buffers {
     std::string payload;  // the raiser's own copy of Delivery
     std::string copy;     // the hosts' copies, refilled for each host
   };
 
-  void Raise(std::size_t slot, SyncControl& listener, CorvalenEvent& e);
+  Subscription* Acquire();
+  void Free(Subscription& subscription) noexcept;
   void DropTrailingTombstones() noexcept;
   void Compact() noexcept;
 
   modRaiser& m_hub;
-  std::vector<SyncControl*> m_listeners;  // creation order; nullptr marks a destroyed control
-  std::size_t m_dead = 0;                 // tombstones in m_listeners
-  std::size_t m_reach = 0;                // slots below this may still be visited by a walk
-  std::size_t m_depth = 0;                // running broadcasts, nested ones included
-  std::vector<Buffers> m_buffers;         // reused text buffers, one pair per nesting depth
+  std::vector<Subscription*> m_listeners;  // creation order; nullptr marks a destroyed control
+  std::size_t m_dead = 0;                  // tombstones in m_listeners
+  std::size_t m_reach = 0;                 // slots below this may still be visited by a walk
+  std::size_t m_depth = 0;                 // running broadcasts, nested ones included
+  // Reused text buffers, one pair per nesting depth; they never move while a walk uses them.
+  std::vector<std::unique_ptr<Buffers>> m_buffers;
+  std::vector<std::unique_ptr<Subscription[]>> m_chunks;  // subscriptions never move
+  Subscription* m_free = nullptr;
 };
 
 }  // namespace corvalen

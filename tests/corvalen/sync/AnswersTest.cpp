@@ -69,16 +69,18 @@ TEST_F(AnswersTest, EachHostGetsItsOwnDeliveryAndFreshValues) {
 
 TEST_F(AnswersTest, DeliveryViewingCollectIsCopiedBeforeHostsChangeCollect) {
   std::vector<std::string> deliveries;
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t hosts = 1; hosts <= 3; ++hosts) {
+    SCOPED_TRACE(hosts);
     Add([&deliveries](CorvalenEvent& e) {
       deliveries.push_back(e.Delivery);
       e.Collect.assign(4096, 'y');  // reallocates the text the caller's view pointed into
     });
+    deliveries.clear();
+    std::string collect = "the caller's own text";
+    EXPECT_TRUE(controls[0]->SyncEvent(0, 0, 0, 0, collect, collect));
+    EXPECT_EQ(deliveries, std::vector<std::string>(hosts, "the caller's own text"));
+    EXPECT_EQ(collect, std::string(4096, 'y'));
   }
-  std::string collect = "the caller's own text";
-  EXPECT_TRUE(controls[0]->SyncEvent(0, 0, 0, 0, collect, collect));
-  EXPECT_EQ(deliveries, std::vector<std::string>(3, "the caller's own text"));
-  EXPECT_EQ(collect, std::string(4096, 'y'));
 }
 
 TEST_F(AnswersTest, TextsPassThroughUnchanged) {
