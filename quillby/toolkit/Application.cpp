@@ -19,10 +19,8 @@ Application::Application(int& argc, char** argv) : m_impl(std::make_unique<Impl>
 
 Application::~Application() = default;
 
-int Application::Run() {
-  // With no screen open nothing could ever end the loop.
-  if (OpenScreens() == 0) return 0;
-  return m_impl->app->exec();
-}
+int Application::Run() { return RunMainLoop(); }
+
+int RunMainLoop() { return Runtime::Get().RunMainLoop(); }
 
 }  // namespace quillby::toolkit

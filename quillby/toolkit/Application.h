@@ -14,12 +14,16 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Runs the event loop until the last screen has closed; returns the exit code.
+  // Runs the event loop until the last screen has closed and returns its exit code; returns
+  // 0 at once when no screen is open.
   int Run();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };
+
+// Application::Run for a program (or a test) that made its QApplication itself.
+int RunMainLoop();
 
 }  // namespace quillby::toolkit

@@ -44,11 +44,17 @@ GridColumn& DataGrid::Columns(std::int32_t index) {
 void DataGrid::Font(std::string family, double points) {
   m_fontName = std::move(family);
   m_fontSize = points;
-  if (QWidget* view = Widget()) {
-    QFont font(QString::fromStdString(m_fontName));
-    font.setPointSizeF(m_fontSize);
-    view->setFont(font);
-  }
+  if (auto* view = static_cast<QTableView*>(Widget())) ApplyFont(view);
+}
+
+void DataGrid::ApplyFont(QTableView* view) const {
+  if (m_fontName.empty()) return;
+  QFont font(QString::fromStdString(m_fontName));
+  font.setPointSizeF(m_fontSize);
+  view->setFont(font);
+  // The style gives headers a font of their own, which the view's does not override.
+  view->horizontalHeader()->setFont(font);
+  view->verticalHeader()->setFont(font);
 }
 
 GridModel& DataGrid::EnsureModel() {
@@ -108,11 +114,7 @@ QWidget* DataGrid::CreateWidget(QWidget* window) {
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setTabKeyNavigation(false);
-  if (!m_fontName.empty()) {
-    QFont font(QString::fromStdString(m_fontName));
-    font.setPointSizeF(m_fontSize);
-    view->setFont(font);
-  }
+  ApplyFont(view);
   view->setModel(&EnsureModel());
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, Links(),
                    [this](const QModelIndex& current) {

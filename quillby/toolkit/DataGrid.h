@@ -8,6 +8,8 @@
 
 #include "quillby/toolkit/Control.h"
 
+class QTableView;
+
 namespace quillby {
 class clsSource;
 class Recordset;
@@ -71,6 +73,7 @@ class DataGrid : public Control {
   void ApplyColumns();
   void SelectCurrentRow();
   void ChooseRow(int row);
+  void ApplyFont(QTableView* view) const;
   GridModel& EnsureModel();
 
   std::vector<std::unique_ptr<GridColumn>> m_columns;

@@ -72,7 +72,19 @@ void Runtime::ReleaseHandle(std::int32_t handle) { m_handles.erase(handle); }
 void Runtime::Opened() { ++m_open; }
 
 void Runtime::Closed() {
-  if (--m_open == 0) QCoreApplication::exit(0);
+  // Only the main loop: exit() with no loop running would leave Qt's quit flag set, and
+  // every later modal loop (a modal screen, a message box) would return at once.
+  if (--m_open == 0 && m_mainLoopRunning) QCoreApplication::exit(0);
+}
+
+int Runtime::RunMainLoop() {
+  RequireApplication();
+  // With no screen open nothing could ever end the loop.
+  if (m_open == 0) return 0;
+  m_mainLoopRunning = true;
+  const int code = QCoreApplication::exec();
+  m_mainLoopRunning = false;
+  return code;
 }
 
 void Runtime::Vanished() { --m_open; }

@@ -32,11 +32,14 @@ class Runtime {
   void ReleaseHandle(std::int32_t handle);
 
   void Opened();
-  // Ends the event loop when no screen is left open.
+  // Ends the main event loop when no screen is left open and the loop is running.
   void Closed();
   // Open screens without ending the loop (a screen destroyed while open).
   void Vanished();
   std::int32_t OpenCount() const { return m_open; }
+
+  // Runs the application's main event loop until the last screen has closed.
+  int RunMainLoop();
 
   // Deletes, at the next return to the event loop, the windows and adopted screens that
   // no running handler needs any more.
@@ -55,6 +58,7 @@ class Runtime {
   std::int32_t m_nextHandle = 0x10000;
   std::int32_t m_open = 0;
   bool m_collectScheduled = false;
+  bool m_mainLoopRunning = false;
   const void* m_preparedApp = nullptr;
 };
 

@@ -182,7 +182,8 @@ void Screen::BringToFront() {
   QWidget* widget = Widget();
   if (!widget) return;
   if (widget->isMinimized()) widget->showNormal();
-  widget->raise();
+  // The offscreen platform keeps no stacking order (and warns on every raise).
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget->raise();
   widget->activateWindow();
 }
 
