@@ -1,15 +1,34 @@
 #include "quillby/toolkit/SyncHost.h"
 
+#include <array>
+#include <span>
+
+#include "corvalen/Catalogue.h"
+#include "corvalen/Dispatch.h"
 #include "corvalen/Error.h"
+#include "corvalen/EventSink.h"
+#include "corvalen/Variant.h"
 
 namespace quillby::toolkit {
 
+namespace {
+
+constexpr std::string_view kProgId = "Corvalen.SyncControl";
+
+// The Corvalen event's arguments, in the event interface's order.
+enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
+
+std::int32_t Int32(const corvalen::Variant& value) {
+  return static_cast<std::int32_t>(value.AsInteger());
+}
+
+}  // namespace
+
+// The control as a host that knows only the published names sees it: created by its
+// program identifier, called through its dispatch interface, its event received through a
+// sink for the event interface.
 struct SyncHost::Control {
-  explicit Control(SyncHost& host)
-      : control([&host](corvalen::CorvalenEvent& event) {
-          if (host.m_onCorvalen) host.m_onCorvalen(event);
-        }) {}
-  corvalen::SyncControl control;
+  std::unique_ptr<corvalen::Dispatch> dispatch;
 };
 
 SyncHost::SyncHost(Handler onCorvalen) : m_onCorvalen(std::move(onCorvalen)) {}
@@ -17,7 +36,25 @@ SyncHost::SyncHost(Handler onCorvalen) : m_onCorvalen(std::move(onCorvalen)) {}
 SyncHost::~SyncHost() = default;
 
 void SyncHost::Attach() {
-  if (!m_control) m_control = std::make_unique<Control>(*this);
+  if (m_control) return;
+  auto control = std::make_unique<Control>();
+  control->dispatch = corvalen::Catalogue::CreateObject(kProgId);
+  const corvalen::ClassInfo* cls = corvalen::Catalogue::FindClass(kProgId);
+  control->dispatch->Advise(std::make_shared<corvalen::EventSink>(
+      *cls->events, [this](std::int32_t memberId, std::span<corvalen::Variant> args) {
+        if (memberId != corvalen::Catalogue::kCorvalenId || !m_onCorvalen) return;
+        std::string collect = args[kCollect].AsString();
+        corvalen::CorvalenEvent event{Int32(args[kHandle]),       Int32(args[kMsg]),
+                                      Int32(args[kParam1]),       Int32(args[kPram2]),
+                                      args[kDelivery].AsString(), collect,
+                                      args[kCancel].AsBool()};
+        m_onCorvalen(event);
+        // The sink outlives this call even when the handler closed the screen; the host
+        // object does too (a screen is never deleted while one of its handlers runs).
+        args[kCollect] = std::move(collect);
+        args[kCancel] = event.Cancel;
+      }));
+  m_control = std::move(control);
 }
 
 void SyncHost::Detach() { m_control.reset(); }
@@ -29,8 +66,13 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   if (!m_control) {
     throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
   }
-  // The broadcast may close this host's screen and so destroy the control it runs on.
-  return m_control->control.SyncEvent(pHandle, Msg, Param1, Pram2, Delivery, Collect);
+  std::array<corvalen::Variant, 6> args{pHandle, Msg, Param1, Pram2, Delivery, Collect};
+  // The broadcast may close this host's screen and so destroy the object it runs on:
+  // nothing of m_control is touched once Invoke has returned.
+  const corvalen::Variant verdict = m_control->dispatch->Invoke(corvalen::Catalogue::kSyncEventId,
+                                                                corvalen::InvokeKind::Method, args);
+  Collect = args[5].AsString();
+  return verdict.AsBool();
 }
 
 }  // namespace quillby::toolkit

@@ -10,9 +10,12 @@
 
 namespace quillby::toolkit {
 
-// Hosts one Corvalen sync control for a screen. The control exists while the host is
-// attached (while its screen is open): only then is it counted among the live controls and
-// does it receive broadcasts. Not copyable, not movable.
+// Hosts one Corvalen sync control for a screen, the way the library's published identity
+// says: created by the program identifier "Corvalen.SyncControl", SyncEvent called through
+// its dispatch interface, its Corvalen event received through a sink for its event
+// interface. The control exists while the host is attached (while its screen is open):
+// only then is it counted among the live controls and does it receive broadcasts.
+// Not copyable, not movable.
 class SyncHost {
  public:
   using Handler = std::function<void(corvalen::CorvalenEvent&)>;
@@ -25,6 +28,7 @@ class SyncHost {
   SyncHost& operator=(const SyncHost&) = delete;
 
   // Creates the control; it receives broadcasts from now on. Does nothing when attached.
+  // Raises the catalogue's error when the class cannot be created.
   void Attach();
   // Destroys the control at once, also from inside its own event: no later broadcast, and
   // no broadcast running now that has not yet reached it, reaches the host.
