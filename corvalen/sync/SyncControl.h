@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,12 +31,14 @@ class CORVALEN_EXPORT SyncControl {
 
   // Initialize: subscribes to the thread's shared raiser, creating it the first time.
   explicit SyncControl(Handler onCorvalen = {});
-  // Terminate: unsubscribes at once, also from inside a running broadcast.
+  // Terminate: unsubscribes at once, also from inside a running broadcast; a running call of
+  // this control's handler (a host closing itself) finishes safely.
   ~SyncControl();
   SyncControl(const SyncControl&) = delete;
   SyncControl& operator=(const SyncControl&) = delete;
 
   // Replaces the host's handler; an empty handler means the host does not handle the event.
+  // A running call of the old handler finishes on the old one.
   void OnCorvalen(Handler onCorvalen);
 
   // Delivers the message to every live control on this thread, this one included, and

@@ -74,13 +74,12 @@ clsRaiser::~clsRaiser() = default;
 
 Subscription* clsRaiser::Acquire() {
   if (m_free == nullptr) {
-    auto chunk = std::make_unique<Subscription[]>(kChunkSize);
-    m_chunks.reserve(m_chunks.size() + 1);
-    for (std::size_t i = 0; i < kChunkSize; ++i) {
+    m_chunks.push_back(std::make_unique<Subscription[]>(kChunkSize));
+    Subscription* chunk = m_chunks.back().get();
+    for (std::size_t i = kChunkSize; i-- > 0;) {
       chunk[i].nextFree = m_free;
       m_free = &chunk[i];
     }
-    m_chunks.push_back(std::move(chunk));
   }
   Subscription* subscription = m_free;
   m_free = subscription->nextFree;
