@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -55,6 +56,8 @@ void DataGrid::ApplyFont(QTableView* view) const {
   // The style gives headers a font of their own, which the view's does not override.
   view->horizontalHeader()->setFont(font);
   view->verticalHeader()->setFont(font);
+  // Rows as tall as the text needs, as in a data grid, not the style's roomier default.
+  view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
 }
 
 GridModel& DataGrid::EnsureModel() {
@@ -114,6 +117,8 @@ QWidget* DataGrid::CreateWidget(QWidget* window) {
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setTabKeyNavigation(false);
+  // Headings stay plain: a selected row would otherwise embolden every heading.
+  view->horizontalHeader()->setHighlightSections(false);
   ApplyFont(view);
   view->setModel(&EnsureModel());
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, Links(),
