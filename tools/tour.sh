@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Screenshot tour on a virtual display: tools/tour.sh BUILD_DIR OUT_DIR
+# Builds the tour program in BUILD_DIR, runs it under xvfb-run and prints the PNG files it
+# wrote under OUT_DIR.
+set -euo pipefail
+build=${1:-build/dev}
+out=${2:-build/tour}
+
+if ! cmake --build "$build" --target quillby_tour -j "$(nproc 2>/dev/null || echo 2)" >/dev/null; then
+  echo "tour: could not build the target quillby_tour in $build" >&2
+  exit 1
+fi
+if ! command -v xvfb-run >/dev/null; then
+  echo "tour: xvfb-run is missing (Debian package xvfb)" >&2
+  exit 1
+fi
+mkdir -p "$out"
+rm -f "$out"/*.png
+# Xvfb offers the X11 platform; the program must not pick up a platform from elsewhere.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$build/tools/tour/quillby_tour" "$out"
