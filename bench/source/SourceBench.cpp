@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "quillby/source/clsSource.h"
@@ -83,6 +84,35 @@ void BM_LoaderBuild(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The record set alone: the rows SetData stores, without the loader, and the walk
+// GetData makes over them.
+void BM_RecordsetRows(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back("name" + std::to_string(i));
+  for (auto _ : state) {
+    quillby::Recordset rs;
+    rs.Fields().Append("id", quillby::adInteger, 0);
+    for (const char* name : {"strName", "strAddr", "strTel", "strFax"}) {
+      rs.Fields().Append(name, quillby::adBSTR, 255);
+    }
+    rs.Open();
+    quillby::Field id = rs.Fields().Item(0);
+    for (int i = 0; i < count; ++i) {
+      rs.AddNew();
+      id.Value(i);
+      for (std::int32_t f = 1; f < 5; ++f) rs.Fields().Item(f).Value(names[i]);
+      rs.Update();
+    }
+    std::size_t length = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+      for (std::int32_t f = 1; f < 5; ++f) length += rs.Fields().Item(f).Value().Text().size();
+    }
+    benchmark::DoNotOptimize(length);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SetData)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
@@ -94,6 +124,13 @@ BENCHMARK(BM_LoaderWalk)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderBuild)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RecordsetRows)
     ->Arg(1024)
     ->Arg(4096)
     ->Arg(16384)
