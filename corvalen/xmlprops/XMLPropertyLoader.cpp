@@ -101,20 +101,28 @@ struct XMLPropertyLoader::Impl {
   void Assign(std::string_view V) {
     index = 0;
     Clear();
+    if (xmlprops::IsWhiteSpace(V) && xmlprops::IsPlainName(itemsTag)) {
+      // V fails to parse by itself and its wrapped form is an empty root: build that.
+      Adopt(XmlDocument::WithEmptyRoot(itemsTag), FlatPath());
+      return;
+    }
+    xmlprops::XmlParser parser;
     std::string reason;
-    std::unique_ptr<XmlDocument> parsed = XmlDocument::Parse(V, &reason);
+    std::unique_ptr<XmlDocument> parsed;
+    // Parsing V by itself only to see it fail is skipped when it surely would.
+    if (!xmlprops::IsSurelyNotADocument(V)) parsed = XmlDocument::Parse(parser, V, &reason);
     XmlPath path;
     if (!parsed) {
-      parsed = XmlDocument::Parse(modXMLPropertyLoader::WrapTag(V, itemsTag), &reason);
+      parsed = XmlDocument::Parse(parser, modXMLPropertyLoader::WrapTag(V, itemsTag), &reason);
       if (!parsed) RaiseLoadFailed(reason);
       const xmlNode* first = parsed->Root()->children;
       path = first && xmlprops::NameEquals(first, itemTag) ? ListPath() : FlatPath();
       // The candidate is the text just parsed: parsing it again would give the same document.
     } else if (xmlprops::NameEquals(parsed->Root(), itemsTag)) {
-      parsed = RootAlone(std::move(parsed));
+      parsed = RootAlone(parser, std::move(parsed));
       path = HasElementChildNamed(parsed->Root(), itemTag) ? ListPath() : FlatPath();
     } else {
-      parsed = XmlDocument::Parse(modXMLPropertyLoader::WrapTag(V, itemsTag), nullptr);
+      parsed = XmlDocument::Parse(parser, modXMLPropertyLoader::WrapTag(V, itemsTag), nullptr);
       if (!parsed) RaiseLoadFailed({});
       path = FlatPath();
     }
@@ -123,7 +131,8 @@ struct XMLPropertyLoader::Impl {
 
   // What parsing the root element's own markup gives: the document without anything outside
   // its root. Without a document type that is the same document, trimmed.
-  static std::unique_ptr<XmlDocument> RootAlone(std::unique_ptr<XmlDocument> whole) {
+  static std::unique_ptr<XmlDocument> RootAlone(xmlprops::XmlParser& parser,
+                                                std::unique_ptr<XmlDocument> whole) {
     if (!whole->HasDocumentType()) {
       whole->KeepRootOnly();
       return whole;
@@ -131,7 +140,7 @@ struct XMLPropertyLoader::Impl {
     std::string markup;
     xmlprops::AppendMarkup(markup, whole->Root());
     whole.reset();
-    std::unique_ptr<XmlDocument> root = XmlDocument::Parse(markup, nullptr);
+    std::unique_ptr<XmlDocument> root = XmlDocument::Parse(parser, markup, nullptr);
     if (!root) RaiseLoadFailed({});
     return root;
   }
@@ -362,7 +371,8 @@ void XMLPropertyLoader::SaveData(const std::string& pstrPath) {
 bool XMLPropertyLoader::LoadData(const std::string& pstrPath) {
   Impl& self = Self();
   if (!self.doc) self.Assign("");
-  std::unique_ptr<XmlDocument> loaded = XmlDocument::Load(pstrPath, nullptr);
+  xmlprops::XmlParser parser;
+  std::unique_ptr<XmlDocument> loaded = XmlDocument::Load(parser, pstrPath, nullptr);
   if (!loaded) {
     self.index = 0;
     self.Clear();

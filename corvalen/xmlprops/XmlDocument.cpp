@@ -66,8 +66,9 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-std::unique_ptr<XmlDocument> XmlDocument::Parse(std::string_view text, std::string* reason) {
-  ParseResult result = ParseText(text);
+std::unique_ptr<XmlDocument> XmlDocument::Parse(XmlParser& parser, std::string_view text,
+                                                std::string* reason) {
+  ParseResult result = parser.Text(text);
   if (!result.doc) {
     if (reason) *reason = std::move(result.reason);
     return nullptr;
@@ -76,14 +77,25 @@ std::unique_ptr<XmlDocument> XmlDocument::Parse(std::string_view text, std::stri
       new XmlDocument(std::move(result.doc), result.hasDeclaration));
 }
 
-std::unique_ptr<XmlDocument> XmlDocument::Load(const std::string& path, std::string* reason) {
-  ParseResult result = ParseFile(path);
+std::unique_ptr<XmlDocument> XmlDocument::Load(XmlParser& parser, const std::string& path,
+                                               std::string* reason) {
+  ParseResult result = parser.File(path);
   if (!result.doc) {
     if (reason) *reason = std::move(result.reason);
     return nullptr;
   }
   return std::unique_ptr<XmlDocument>(
       new XmlDocument(std::move(result.doc), result.hasDeclaration));
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::WithEmptyRoot(std::string_view name) {
+  DocPtr doc(xmlNewDoc(BAD_CAST "1.0"));
+  if (!doc) throw std::bad_alloc();
+  const std::string copy(name);
+  xmlNode* root = xmlNewDocNode(doc.get(), nullptr, Chars(copy), nullptr);
+  if (!root) throw std::bad_alloc();
+  xmlDocSetRootElement(doc.get(), root);
+  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(doc), false));
 }
 
 XmlDocument::XmlDocument(DocPtr doc, bool hasDeclaration)

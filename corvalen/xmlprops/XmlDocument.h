@@ -24,10 +24,15 @@ inline constexpr std::int32_t kErrDom = -2147467259;  // 0x80004005
 // lists and the cursor can never point at freed memory.
 class XmlDocument {
  public:
-  // Parses text (see ParseText); nullptr and the reason when it fails.
-  static std::unique_ptr<XmlDocument> Parse(std::string_view text, std::string* reason);
-  // Parses the file at path (see ParseFile); nullptr and the reason when it fails.
-  static std::unique_ptr<XmlDocument> Load(const std::string& path, std::string* reason);
+  // Parses text; nullptr and the reason when it fails.
+  static std::unique_ptr<XmlDocument> Parse(XmlParser& parser, std::string_view text,
+                                            std::string* reason);
+  // Parses the file at path; nullptr and the reason when it fails.
+  static std::unique_ptr<XmlDocument> Load(XmlParser& parser, const std::string& path,
+                                           std::string* reason);
+  // A document of one empty root element, as parsing "<name></name>" gives it, for a name
+  // IsPlainName accepts.
+  static std::unique_ptr<XmlDocument> WithEmptyRoot(std::string_view name);
 
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;

@@ -136,7 +136,20 @@ bool IsXmlText(std::string_view text) noexcept {
 
 static_assert(kMaxValueLength == XML_MAX_TEXT_LENGTH);
 
+bool IsPlainName(std::string_view name) noexcept {
+  if (name.empty() || name.size() > 1000) return false;
+  const auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (!letter(name[0])) return false;
+  for (char c : name) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
 bool IsXmlName(std::string_view name) {
+  if (IsPlainName(name)) return true;
   if (name.empty() || name.size() > XML_MAX_NAME_LENGTH ||
       name.find('\0') != std::string_view::npos || !IsXmlText(name))
     return false;

@@ -27,6 +27,10 @@ bool IsXmlText(std::string_view text) noexcept;
 // The longest text node the parser reads back whole (libxml2's limit without XML_PARSE_HUGE).
 inline constexpr std::size_t kMaxValueLength = 10'000'000;
 
+// True for names of ASCII letters, digits, '_', '-' and '.' that do not start with a digit,
+// '-' or '.', up to 1,000 bytes: names every XML parser reads the same way.
+bool IsPlainName(std::string_view name) noexcept;
+
 // True when name is an XML name an element can be created with and the parser reads back
 // (50,000 bytes at most).
 bool IsXmlName(std::string_view name);

@@ -90,21 +90,16 @@ std::string ReasonOf(xmlParserCtxt* ctxt) {
 }
 
 template <typename Read>
-ParseResult Parse(Read read) {
-  ParserCtxtPtr ctxt(xmlNewParserCtxt());
-  if (!ctxt) throw std::bad_alloc();
-  ctxt->sax->characters = OnCharacters;
-  ctxt->sax->ignorableWhitespace = OnCharacters;
-  ctxt->sax->serror = IgnoreError;
-  ctxt->_private = nullptr;
+ParseResult Parse(xmlParserCtxt* ctxt, Read read) {
+  xmlCtxtResetLastError(ctxt);
   ParseResult result;
-  result.doc.reset(read(ctxt.get()));
+  result.doc.reset(read(ctxt));
   // disableSAX also catches the errors after which libxml2 hands back a cut-short document
   // that it still calls well-formed (a text node over its size limit).
   if (!result.doc || !ctxt->wellFormed || ctxt->disableSAX ||
       !xmlDocGetRootElement(result.doc.get())) {
     result.doc.reset();
-    result.reason = ReasonOf(ctxt.get());
+    result.reason = ReasonOf(ctxt);
     return result;
   }
   // standalone is -1 exactly when the text had no declaration.
@@ -113,21 +108,36 @@ ParseResult Parse(Read read) {
   return result;
 }
 
+bool IsNameStart(unsigned char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
 }  // namespace
 
-ParseResult ParseText(std::string_view text) {
+xmlParserCtxt* XmlParser::Context() {
+  if (!m_ctxt) {
+    m_ctxt.reset(xmlNewParserCtxt());
+    if (!m_ctxt) throw std::bad_alloc();
+    m_ctxt->sax->characters = OnCharacters;
+    m_ctxt->sax->ignorableWhitespace = OnCharacters;
+    m_ctxt->sax->serror = IgnoreError;
+  }
+  return m_ctxt.get();
+}
+
+ParseResult XmlParser::Text(std::string_view text) {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) {
     ParseResult tooLong;
     tooLong.reason = "テキストが長すぎます。";
     return tooLong;
   }
   const char* data = text.data() ? text.data() : "";
-  return Parse([&](xmlParserCtxt* ctxt) {
+  return Parse(Context(), [&](xmlParserCtxt* ctxt) {
     return xmlCtxtReadMemory(ctxt, data, static_cast<int>(text.size()), nullptr, nullptr, kOptions);
   });
 }
 
-ParseResult ParseFile(const std::string& path) {
+ParseResult XmlParser::File(const std::string& path) {
   ParseResult failed;
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -144,8 +154,66 @@ ParseResult ParseFile(const std::string& path) {
     failed.reason = "通常のファイルではありません。";
     return failed;
   }
-  return Parse(
-      [&](xmlParserCtxt* ctxt) { return xmlCtxtReadFd(ctxt, fd, nullptr, nullptr, kOptions); });
+  return Parse(Context(), [&](xmlParserCtxt* ctxt) {
+    return xmlCtxtReadFd(ctxt, fd, nullptr, nullptr, kOptions);
+  });
+}
+
+// Follows the first top-level element the way the parser would if the text is well-formed;
+// wherever it is unsure it answers false, and the parse decides. Only texts that begin with
+// a start tag are looked at: anything else may declare an encoding or a document type.
+bool IsSurelyNotADocument(std::string_view text) noexcept {
+  const auto at = [&](std::size_t i) -> unsigned char {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+  };
+  if (at(0) != '<' || !IsNameStart(at(1))) return false;
+  const auto skipPast = [&](std::size_t from, std::string_view end) -> std::size_t {
+    const std::size_t found = text.find(end, from);
+    return found == std::string_view::npos ? std::string_view::npos : found + end.size();
+  };
+  std::size_t i = 0;
+  long depth = 0;
+  do {
+    const std::size_t open = text.find('<', i);
+    if (open == std::string_view::npos) return false;
+    const unsigned char next = at(open + 1);
+    if (next == '/') {
+      i = skipPast(open, ">");
+      --depth;
+    } else if (next == '?') {
+      i = skipPast(open + 2, "?>");
+    } else if (text.substr(open, 4) == "<!--") {
+      i = skipPast(open + 4, "-->");
+    } else if (text.substr(open, 9) == "<![CDATA[") {
+      i = skipPast(open + 9, "]]>");
+    } else if (IsNameStart(next)) {
+      // A start tag ends at the first '>' outside quotes.
+      std::size_t j = open + 2;
+      for (unsigned char quote = 0; j < text.size(); ++j) {
+        const unsigned char c = at(j);
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (j >= text.size()) return false;
+      if (at(j - 1) != '/') ++depth;
+      i = j + 1;
+    } else {
+      return false;
+    }
+    if (i == std::string_view::npos || depth < 0) return false;
+  } while (depth > 0);
+  // The first element has ended: only white space, comments and instructions may follow.
+  while (i < text.size() && (at(i) == ' ' || at(i) == '\t' || at(i) == '\r' || at(i) == '\n')) {
+    ++i;
+  }
+  if (i >= text.size()) return false;
+  if (at(i) != '<') return true;
+  return IsNameStart(at(i + 1)) || at(i + 1) == '/';
 }
 
 }  // namespace corvalen::xmlprops

@@ -14,14 +14,30 @@ struct ParseResult {
   std::string reason;
 };
 
-// Parses a whole text as untrusted input: no network, no DTD or external entity loaded,
-// entity expansion and depth bounded by libxml2's defaults, no output anywhere. Fails for
-// the empty text, bare text, more than one top-level element and ill-formed text. Text
-// nodes made only of white space are dropped, unless a character reference wrote them.
-// Raises std::bad_alloc when memory runs out; nothing else.
-ParseResult ParseText(std::string_view text);
+// Parses whole texts as untrusted input: no network, no DTD or external entity loaded,
+// entity expansion and depth bounded by libxml2's defaults, no output anywhere, and none of
+// libxml2's process-wide settings read or changed. A parse fails for the empty text, bare
+// text, more than one top-level element and ill-formed text. Text nodes made only of white
+// space are dropped, unless a character reference wrote them. One parser context serves
+// every parse of a parser. Raises std::bad_alloc when memory runs out; nothing else.
+class XmlParser {
+ public:
+  XmlParser() = default;
+  XmlParser(const XmlParser&) = delete;
+  XmlParser& operator=(const XmlParser&) = delete;
 
-// The same for the regular file at path; an unreadable file fails with a reason.
-ParseResult ParseFile(const std::string& path);
+  ParseResult Text(std::string_view text);
+  // The same for the regular file at path; an unreadable file fails with a reason.
+  ParseResult File(const std::string& path);
+
+ private:
+  xmlParserCtxt* Context();
+
+  ParserCtxtPtr m_ctxt;
+};
+
+// True only when text surely fails to parse as a whole document by itself: a second element
+// or text after the first top-level element. False means "parse it to know".
+bool IsSurelyNotADocument(std::string_view text) noexcept;
 
 }  // namespace corvalen::xmlprops

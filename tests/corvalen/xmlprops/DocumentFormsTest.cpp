@@ -82,6 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "<xmlpropertyloader_item><x/></xmlpropertyloader_item></xmlpropertyloader_root>",
                  2, 0, "", "",
                  "<xmlpropertyloader_item/><xmlpropertyloader_item><x/></xmlpropertyloader_item>"},
+        // Whole documents whose markup could mislead a quick look: each parses by itself.
+        FormCase{"whole_document_then_comment",
+                 "<xmlpropertyloader_root><xmlpropertyloader_item><id>1</id>"
+                 "</xmlpropertyloader_item></xmlpropertyloader_root>\n<!--c-->\n",
+                 1, 1, "id", "1", "<xmlpropertyloader_item><id>1</id></xmlpropertyloader_item>"},
+        FormCase{"whole_document_with_markup_in_quotes_and_sections",
+                 "<xmlpropertyloader_root q='/>' r=\"/\"><![CDATA[</x><y>]]>"
+                 "<!--</a><b>--><?p </a><b>?><xmlpropertyloader_item/>"
+                 "<xmlpropertyloader_item><id>2</id></xmlpropertyloader_item>"
+                 "</xmlpropertyloader_root>",
+                 2, 0, "", "",
+                 "<![CDATA[</x><y>]]><!--</a><b>--><?p </a><b>?><xmlpropertyloader_item/>"
+                 "<xmlpropertyloader_item><id>2</id></xmlpropertyloader_item>"},
+        FormCase{"first_element_then_another", "<a q='>'><b/></a><c/>", 1, 2, "a", "",
+                 "<a q=\"&gt;\"><b/></a><c/>"},
         FormCase{"empty_root_is_flat", "<xmlpropertyloader_root/>", 1, 0, "", "", ""},
         FormCase{"whole_flat_record_is_flat",
                  "<xmlpropertyloader_root><id>1</id><name>a</name></xmlpropertyloader_root>", 1, 2,

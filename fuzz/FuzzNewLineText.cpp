@@ -1,0 +1,23 @@
+// NewLineText of any text: only the load error may come out, and what loads holds up.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/FuzzChecks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  corvalen::XMLPropertyLoader loader;
+  try {
+    loader.NewLineText(text);
+  } catch (const corvalen::Error& e) {
+    if (e.Number() != corvalen::ErrLibrary || e.Source() != "ExProperty") {
+      corvalen::fuzz::Broken("NewLineText failed with another error");
+    }
+    return 0;
+  }
+  if (loader.Bof() || loader.Eof()) corvalen::fuzz::Broken("no first item after NewLineText");
+  corvalen::fuzz::CheckLoaded(loader);
+  return 0;
+}
