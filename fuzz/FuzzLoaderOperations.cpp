@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <utility>
@@ -145,7 +146,10 @@ void Step(XMLPropertyLoader& loader, FuzzedDataProvider& in, const std::string& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string file = "/tmp/fuzz_loader_operations." + std::to_string(::getpid());
+  static const std::string file =
+      (std::filesystem::temp_directory_path() /
+       ("fuzz_loader_operations." + std::to_string(::getpid()) + ".xml"))
+          .string();
   FuzzedDataProvider in(data, size);
   XMLPropertyLoader loader;
   for (int steps = 0; steps < 64 && in.remaining_bytes() > 0; ++steps) {

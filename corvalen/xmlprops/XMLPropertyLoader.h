@@ -36,7 +36,10 @@ class CORVALEN_EXPORT XMLPropertyLoader {
  public:
   // A new loader: default tags, no document, cursor 0, no current item. Raises nothing.
   XMLPropertyLoader();
+  // Releases the document. Raises nothing.
   ~XMLPropertyLoader();
+  // Takes over the other loader's tags, document and cursor; the other behaves as new.
+  // Raises nothing.
   XMLPropertyLoader(XMLPropertyLoader&&) noexcept;
   XMLPropertyLoader& operator=(XMLPropertyLoader&&) noexcept;
   XMLPropertyLoader(const XMLPropertyLoader&) = delete;

@@ -96,6 +96,12 @@ TEST_F(Files, SaveWritesUtf8WithADeclarationAndTheRoot) {
   EXPECT_EQ(Read("doc.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<xmlpropertyloader_root><名前>山田</名前></xmlpropertyloader_root>\n");
+  XMLPropertyLoader attributed;
+  attributed.XML("<xmlpropertyloader_root a=\"1\" b='&quot;'><x/></xmlpropertyloader_root>");
+  attributed.SaveData(PathOf("attributed.xml"));
+  EXPECT_EQ(Read("attributed.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<xmlpropertyloader_root a=\"1\" b=\"&quot;\"><x/></xmlpropertyloader_root>\n");
   XMLPropertyLoader empty;
   empty.XML("");
   empty.SaveData(PathOf("empty.xml"));

@@ -68,11 +68,10 @@ TEST_P(Hostile, IsRefusedWithTheLoadError) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Hostile,
     ::testing::Values(
-        HostileCase{"external_entity",
-                    "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>",
+        HostileCase{"external_entity", "<!DOCTYPE r [<!ENTITY x SYSTEM \"secret.txt\">]><r>&x;</r>",
                     Refusal::Alone},
         HostileCase{"external_entity_in_the_root",
-                    "<!DOCTYPE xmlpropertyloader_root [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                    "<!DOCTYPE xmlpropertyloader_root [<!ENTITY x SYSTEM \"secret.txt\">]>"
                     "<xmlpropertyloader_root><a>&x;</a></xmlpropertyloader_root>",
                     Refusal::Alone},
         HostileCase{"external_dtd_over_the_network",
