@@ -2,7 +2,6 @@
 
 #include "quillby/protocol/Messages.h"
 #include "quillby/screens/Form2.h"
-#include "quillby/screens/Payload.h"
 
 namespace quillby {
 

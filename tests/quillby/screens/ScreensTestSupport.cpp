@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -232,19 +231,9 @@ void CloseEverything() {
   Form4Instance().gstrXML.clear();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  // The last screen's close ends the application's event loop; outside any loop that
-  // request stays pending and would end the next loop (a modal Show) at once. Let it end
-  // a loop of its own.
-  if (QThread::currentThread()->loopLevel() == 0) {
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-  }
 }
 
-void ScreensTest::SetUp() {
-  ASSERT_EQ(toolkit::OpenScreens(), 0) << "a screen was left open";
-  CloseEverything();
-}
+void ScreensTest::SetUp() { ASSERT_EQ(toolkit::OpenScreens(), 0) << "a screen was left open"; }
 
 void ScreensTest::TearDown() {
   CloseEverything();

@@ -35,6 +35,9 @@ TEST_F(UpdateScreenTest, OpensWithTheCardTheHandleInItsCaptionAndTheBoxClear) {
     EXPECT_FALSE(box->Locked()) << box->Name();
   }
   EXPECT_EQ(update.Widget()->focusWidget(), update.Text0.Widget()) << "first focus";
+  Type(update.Text0, "9");
+  EXPECT_EQ(Shown(update.Text0), "1") << "the id cannot be edited";
+  EXPECT_FALSE(ShownTicked(update.Check1));
   EXPECT_EQ(update.Check1.Caption(), "Cancel");
   EXPECT_EQ(update.Command1.Caption(), "同期");
 
