@@ -6,7 +6,10 @@ set -euo pipefail
 build=${1:-build/dev}
 out=${2:-build/tour}
 
-if ! cmake --build "$build" --target quillby_tour -j "$(nproc 2>/dev/null || echo 2)" >/dev/null; then
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! cmake --build "$build" --target quillby_tour -j "$(nproc 2>/dev/null || echo 2)" >"$log" 2>&1; then
+  cat "$log" >&2
   echo "tour: could not build the target quillby_tour in $build" >&2
   exit 1
 fi
