@@ -77,7 +77,9 @@ std::int32_t Position(FuzzedDataProvider& in) {
 void Step(XMLPropertyLoader& loader, FuzzedDataProvider& in, const std::string& file) {
   constexpr std::size_t kTagCount = sizeof kTags / sizeof *kTags;
   constexpr std::size_t kNameCount = sizeof kNames / sizeof *kNames;
-  switch (in.ConsumeIntegralInRange(0, 17)) {
+  // Saving and loading reach the disk (with fsync): rare, so the rest gets the time.
+  const int choice = in.ConsumeIntegralInRange(0, 63);
+  switch (choice >= 62 ? choice - 46 : choice % 16) {
     case 0:
       loader.XML(in.ConsumeRandomLengthString(256));
       break;
