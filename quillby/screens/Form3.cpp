@@ -28,6 +28,9 @@ Form3::Form3()
   for (toolkit::TextBox* box : {&Text0, &Text1, &Text2, &Text3, &Text4}) box->Locked(true);
   Command1.Add(0, Placement{540, 2700, 1215, 495}, "<<");
   Command1.Add(1, Placement{1800, 2700, 1215, 495}, ">>");
+  // Focus runs left to right along the buttons, although the array is filled last.
+  Command2.TabIndex(Command1[1].TabIndex() + 1);
+  Command3.TabIndex(Command1[1].TabIndex() + 2);
   Command1.OnClick([this](std::int16_t Index) { Command1_Click(Index); });
   Command2.OnClick([this] { Command2_Click(); });
   Command3.OnClick([this] { Command3_Click(); });
