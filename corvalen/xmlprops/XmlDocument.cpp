@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <new>
 
+#include <libxml/dict.h>
+#include <libxml/xmlstring.h>
+
 #include "corvalen/Error.h"
 #include "corvalen/xmlprops/XmlWriter.h"
 
@@ -22,6 +25,32 @@ constexpr std::size_t kMaxSelections = 4;
 
 const xmlChar* Chars(std::string_view text) {
   return reinterpret_cast<const xmlChar*>(text.data());
+}
+
+// The name as the document keeps element names: in its dictionary when it has one.
+xmlChar* OwnName(xmlDoc* doc, std::string_view name) {
+  const int length = static_cast<int>(name.size());
+  const xmlChar* owned =
+      doc->dict ? xmlDictLookup(doc->dict, Chars(name), length) : xmlStrndup(Chars(name), length);
+  if (!owned) throw std::bad_alloc();
+  return const_cast<xmlChar*>(owned);
+}
+
+// A text node; a short text is kept inside the node, as the parser keeps short texts
+// (XML_PARSE_COMPACT), which spares an allocation per value and libxml2 knows to free.
+NodePtr NewText(xmlDoc* doc, std::string_view text) {
+  constexpr std::size_t kInside = 2 * sizeof(void*);
+  const bool inside = text.size() < kInside;
+  NodePtr node(
+      xmlNewDocTextLen(doc, inside ? nullptr : Chars(text), static_cast<int>(text.size())));
+  if (!node) throw std::bad_alloc();
+  if (inside) {
+    auto* storage = reinterpret_cast<xmlChar*>(&node->properties);
+    std::memcpy(storage, text.data(), text.size());
+    storage[text.size()] = 0;
+    node->content = storage;
+  }
+  return node;
 }
 
 [[noreturn]] void RaiseDom(std::string description) {
@@ -91,8 +120,10 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(XmlParser& parser, const std::str
 std::unique_ptr<XmlDocument> XmlDocument::WithEmptyRoot(std::string_view name) {
   DocPtr doc(xmlNewDoc(BAD_CAST "1.0"));
   if (!doc) throw std::bad_alloc();
-  const std::string copy(name);
-  xmlNode* root = xmlNewDocNode(doc.get(), nullptr, Chars(copy), nullptr);
+  // As a parsed document has: element names are then stored once, not once per element.
+  doc->dict = xmlDictCreate();
+  if (!doc->dict) throw std::bad_alloc();
+  xmlNode* root = xmlNewDocNodeEatName(doc.get(), nullptr, OwnName(doc.get(), name), nullptr);
   if (!root) throw std::bad_alloc();
   xmlDocSetRootElement(doc.get(), root);
   return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(doc), false));
@@ -163,8 +194,8 @@ XmlNodeList XmlDocument::SelectNodes(const XmlPath& path) {
 
 xmlNode* XmlDocument::CreateElement(std::string_view name) {
   if (!IsXmlName(name)) RaiseDom("要素の名前として使えません: " + std::string(name));
-  std::string copy(name);
-  xmlNode* element = xmlNewDocNode(m_doc.get(), nullptr, Chars(copy), nullptr);
+  xmlNode* element =
+      xmlNewDocNodeEatName(m_doc.get(), nullptr, OwnName(m_doc.get(), name), nullptr);
   if (!element) throw std::bad_alloc();
   // Held until it is appended, so nothing leaks if the caller stops in between.
   m_detached.emplace_back(element);
@@ -225,10 +256,7 @@ void XmlDocument::SetText(xmlNode* node, std::string_view text) {
       RaiseDom("このノードには値を書けません。");
   }
   NodePtr text_node;
-  if (!text.empty()) {
-    text_node.reset(xmlNewDocTextLen(m_doc.get(), Chars(text), static_cast<int>(text.size())));
-    if (!text_node) throw std::bad_alloc();
-  }
+  if (!text.empty()) text_node = NewText(m_doc.get(), text);
   for (xmlNode* child = node->children; child;) {
     xmlNode* next = child->next;
     if (child->type == XML_ELEMENT_NODE) {
