@@ -61,32 +61,30 @@ double TimeChild(const char* mode) {
   return std::chrono::duration<double>(shown - start).count();
 }
 
-void BM_Startup(benchmark::State& state, const char* mode) {
+// One round starts each of the three once, in a rotating order, so that a burst of load on
+// the machine falls on all three alike. The round's time is the list screen's.
+void BM_StartupRounds(benchmark::State& state) {
+  const char* modes[] = {kBare, kText, kList};
+  int round = 0;
   for (auto _ : state) {
-    const double seconds = TimeChild(mode);
-    state.SetIterationTime(seconds);
-    g_samples[mode].push_back(seconds);
+    for (int i = 0; i < 3; ++i) {
+      const char* mode = modes[(round + i) % 3];
+      const double seconds = TimeChild(mode);
+      g_samples[mode].push_back(seconds);
+      if (mode == kList) state.SetIterationTime(seconds);
+    }
+    ++round;
+  }
+  const auto average = benchmark::Counter::kAvgIterations;
+  for (const char* mode : modes) {
+    double sum = 0;
+    for (double seconds : g_samples[mode]) sum += seconds;
+    state.counters[std::string(mode).substr(sizeof "startup_child_" - 1) + "_ms"] =
+        benchmark::Counter(sum * 1e3, average);
   }
 }
 
-BENCHMARK_CAPTURE(BM_Startup, bare_qt_window, kBare)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, qt_window_with_text, kText)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, quillby_list_screen, kList)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupRounds)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
