@@ -120,7 +120,7 @@ struct XMLPropertyLoader::Impl {
       // The candidate is the text just parsed: parsing it again would give the same document.
     } else if (xmlprops::NameEquals(parsed->Root(), itemsTag)) {
       parsed = RootAlone(parser, std::move(parsed));
-      path = HasElementChildNamed(parsed->Root(), itemTag) ? ListPath() : FlatPath();
+      path = HasElementChildNamed(parsed->Root(), ListPath().second) ? ListPath() : FlatPath();
     } else {
       parsed = XmlDocument::Parse(parser, modXMLPropertyLoader::WrapTag(V, itemsTag), nullptr);
       if (!parsed) RaiseLoadFailed({});
@@ -166,7 +166,7 @@ struct XMLPropertyLoader::Impl {
       // Its whole text would parse back into this very document and take the root path.
       Clear();
       loaded->KeepRootOnly();
-      const bool list = HasElementChildNamed(loaded->Root(), itemTag);
+      const bool list = HasElementChildNamed(loaded->Root(), ListPath().second);
       Adopt(std::move(loaded), list ? ListPath() : FlatPath());
       return;
     }
@@ -178,11 +178,10 @@ struct XMLPropertyLoader::Impl {
   // The guard of every property operation.
   void NeedCurrent() {
     if (current) return;
-    if (!items) {
-      Assign("");
-      return;
-    }
-    RaiseOffItems();
+    if (items) RaiseOffItems();
+    Assign("");
+    // The empty document's root is its item, unless the root tag selects no element.
+    if (!current) RaiseNoObject();
   }
 
   // Position of the first property named name, or -1; the 16-bit counter overflows past

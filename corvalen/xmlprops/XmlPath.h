@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 
 #include "corvalen/xmlprops/XmlNode.h"
 
@@ -20,11 +21,13 @@ struct XmlPath {
   std::string first;
   std::string second;
 
-  static XmlPath Named(std::string a) { return {Shape::Named, std::move(a), {}}; }
-  static XmlPath NamedChild(std::string a, std::string b) {
-    return {Shape::NamedChild, std::move(a), std::move(b)};
+  // Names are taken without white space at their ends, as a path expression reads them:
+  // "<a >" is an element named "a", and so is the name in "//a ".
+  static XmlPath Named(std::string_view a) { return {Shape::Named, Trim(a), {}}; }
+  static XmlPath NamedChild(std::string_view a, std::string_view b) {
+    return {Shape::NamedChild, Trim(a), Trim(b)};
   }
-  static XmlPath AnyChild(std::string a) { return {Shape::AnyChild, std::move(a), {}}; }
+  static XmlPath AnyChild(std::string_view a) { return {Shape::AnyChild, Trim(a), {}}; }
 
   // True when element, whose parent is parent, is selected by the path.
   bool Matches(const xmlNode* element, const xmlNode* parent) const {
@@ -35,6 +38,14 @@ struct XmlPath {
   }
 
   friend bool operator==(const XmlPath&, const XmlPath&) = default;
+
+ private:
+  static std::string Trim(std::string_view name) {
+    constexpr std::string_view kSpace = " \t\r\n";
+    const std::size_t begin = name.find_first_not_of(kSpace);
+    if (begin == std::string_view::npos) return {};
+    return std::string(name.substr(begin, name.find_last_not_of(kSpace) - begin + 1));
+  }
 };
 
 }  // namespace corvalen::xmlprops

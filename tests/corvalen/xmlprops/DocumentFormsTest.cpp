@@ -158,6 +158,19 @@ TEST(Forms, OtherTagsDecideTheForm) {
   EXPECT_EQ(loader.ItemTag(), "row");
 }
 
+// "<rows >" names an element "rows": paths built from such a tag find it, as a path
+// expression does.
+TEST(Forms, ATagWithWhiteSpaceAtItsEndStillFindsItsRoot) {
+  XMLPropertyLoader loader;
+  loader.ItemsTag("rows ");
+  loader.Prop("id", 1);
+  EXPECT_EQ(loader.XML(), "<id>1</id>");
+  EXPECT_EQ(Walk(loader).size(), 1u);
+  loader.ItemTag("row ");  // but no element can be created with it
+  EXPECT_EQ(RaisedBy([&] { loader.AddData(); }).number, testing::kErrDom);
+  EXPECT_EQ(loader.ItemsTag(), "rows ");
+}
+
 TEST(Forms, ANewTagLeavesTheLoadedDocumentAlone) {
   XMLPropertyLoader loader;
   loader.XML(kTwoItems);
