@@ -23,6 +23,7 @@ namespace corvalen {
 // - ErrOverflow (6) from the 16-bit property counter and at the cursor's 32-bit limit;
 // - -2147467259 (0x80004005) for what the document itself refuses: a name that is not an XML
 //   name, a value with a character XML cannot hold, a file that cannot be written.
+// "Raises nothing" below leaves aside std::bad_alloc, which any member may raise.
 //
 // After a failed assignment of XML (directly, through NewLineText or through LoadData) the
 // loader is as after creation, with its tags kept: no document, cursor 0, no current item.
