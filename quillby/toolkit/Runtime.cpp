@@ -42,6 +42,11 @@ void Runtime::RequireApplication() {
   for (const char* family : kGothicFamilies) {
     QFont::insertSubstitution(QString::fromUtf8(family), QString::fromUtf8(kGothicFace));
   }
+  // Every text of the program is Japanese: naming a face with Japanese glyphs first spares
+  // the font fallback search at start-up and draws every screen in the grid's face.
+  QFont font = QGuiApplication::font();
+  font.setFamilies({QString::fromUtf8(kGothicFace), font.family()});
+  QGuiApplication::setFont(font);
   qAddPostRoutine(&ApplicationGoing);
 }
 
