@@ -106,6 +106,48 @@ BENCHMARK(BM_ListBuildAndWalk)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The same list built and walked with libxml2's tree calls alone: the reference for how
+// the platform's own work grows with the document.
+void BM_ListBuildAndWalk_Libxml2(benchmark::State& state) {
+  const std::int64_t k = state.range(0);
+  const auto* itemTag = reinterpret_cast<const xmlChar*>("xmlpropertyloader_item");
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    xmlNodePtr root = xmlNewDocNode(
+        doc, nullptr, reinterpret_cast<const xmlChar*>("xmlpropertyloader_root"), nullptr);
+    xmlDocSetRootElement(doc, root);
+    for (std::int64_t i = 0; i < k; ++i) {
+      xmlNodePtr item = xmlNewChild(root, nullptr, itemTag, nullptr);
+      const std::string id = std::to_string(i);
+      for (std::size_t p = 0; p < kNames.size(); ++p) {
+        xmlNodePtr prop =
+            xmlNewChild(item, nullptr, reinterpret_cast<const xmlChar*>(kNames[p]), nullptr);
+        xmlAddChild(
+            prop,
+            xmlNewDocText(doc, reinterpret_cast<const xmlChar*>(p == 0 ? id.c_str() : kValues[p])));
+      }
+    }
+    for (xmlNodePtr item = root->children; item != nullptr; item = item->next) {
+      for (const char* name : kNames) {
+        for (xmlNodePtr prop = item->children; prop != nullptr; prop = prop->next) {
+          if (std::strcmp(reinterpret_cast<const char*>(prop->name), name) != 0) continue;
+          xmlChar* text = xmlNodeGetContent(prop);
+          benchmark::DoNotOptimize(text);
+          xmlFree(text);
+          break;
+        }
+      }
+    }
+    xmlFreeDoc(doc);
+  }
+  state.SetComplexityN(k);
+}
+BENCHMARK(BM_ListBuildAndWalk_Libxml2)
+    ->RangeMultiplier(2)
+    ->Range(1024, 32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 void BM_ListExport(benchmark::State& state) {
   const std::int64_t k = state.range(0);
   XMLPropertyLoader loader = BuildList(k);
