@@ -23,5 +23,6 @@ install(FILES "${PROJECT_BINARY_DIR}/CorvalenConfig.cmake"
 # `cmake --install --prefix ...` to any folder.
 file(RELATIVE_PATH corvalen_pc_to_prefix
   "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" corvalen_pc_to_prefix "${corvalen_pc_to_prefix}")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/corvalen.pc.in" "${PROJECT_BINARY_DIR}/corvalen.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/corvalen.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
