@@ -25,13 +25,19 @@ std::string ToChars(T value) {
 
 Variant::Kind Variant::Type() const noexcept {
   switch (m_value.index()) {
-    case 0: return Kind::Empty;
-    case 1: return Kind::Null;
-    case 2: return Kind::Bool;
+    case 0:
+      return Kind::Empty;
+    case 1:
+      return Kind::Null;
+    case 2:
+      return Kind::Bool;
     case 3:
-    case 4: return Kind::Integer;
-    case 5: return Kind::Double;
-    default: return Kind::Text;
+    case 4:
+      return Kind::Integer;
+    case 5:
+      return Kind::Double;
+    default:
+      return Kind::Text;
   }
 }
 
