@@ -24,6 +24,44 @@ void AppendQualifiedName(std::string& out, const xmlNs* ns, const xmlChar* name)
   out += View(name);
 }
 
+enum class Escape { Text, Attribute };
+
+// The reference that stands for c, or "" when c is written as itself. An attribute also
+// escapes the quote and the white space that attribute normalisation would change.
+std::string_view Reference(char c, Escape where) {
+  const bool attribute = where == Escape::Attribute;
+  switch (c) {
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    case '\r':
+      return "&#13;";
+    case '"':
+      return attribute ? "&quot;" : "";
+    case '\t':
+      return attribute ? "&#9;" : "";
+    case '\n':
+      return attribute ? "&#10;" : "";
+    default:
+      return {};
+  }
+}
+
+void AppendEscaped(std::string& out, std::string_view text, Escape where) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view reference = Reference(text[i], where);
+    if (reference.empty()) continue;
+    out.append(text, start, i - start);
+    out += reference;
+    start = i + 1;
+  }
+  out.append(text, start, std::string_view::npos);
+}
+
 void AppendEscapedText(std::string& out, std::string_view text) {
   if (IsWhiteSpace(text)) {
     // The parser drops white-space-only text; references keep it a value.
@@ -45,66 +83,11 @@ void AppendEscapedText(std::string& out, std::string_view text) {
     }
     return;
   }
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view replacement;
-    switch (text[i]) {
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '\r':
-        replacement = "&#13;";
-        break;
-      default:
-        continue;
-    }
-    out.append(text, start, i - start);
-    out += replacement;
-    start = i + 1;
-  }
-  out.append(text, start, std::string_view::npos);
+  AppendEscaped(out, text, Escape::Text);
 }
 
 void AppendEscapedAttribute(std::string& out, std::string_view text) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view replacement;
-    switch (text[i]) {
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '"':
-        replacement = "&quot;";
-        break;
-      case '\t':
-        replacement = "&#9;";
-        break;
-      case '\n':
-        replacement = "&#10;";
-        break;
-      case '\r':
-        replacement = "&#13;";
-        break;
-      default:
-        continue;
-    }
-    out.append(text, start, i - start);
-    out += replacement;
-    start = i + 1;
-  }
-  out.append(text, start, std::string_view::npos);
+  AppendEscaped(out, text, Escape::Attribute);
 }
 
 void AppendAttributeValue(std::string& out, const xmlAttr* attr) {
