@@ -45,7 +45,9 @@ bool SyncControlWidget::IsDesignMode() const { return m_designMode; }
 
 void SyncControlWidget::SetDesignMode(bool designMode) {
   m_designMode = designMode;
-  if (!designMode) QWidget::setVisible(false);
+  // Undoes the explicit hide of the constructor, so the control shows with its form; a
+  // control without a form shows only when asked.
+  if (!designMode || parentWidget() != nullptr) QWidget::setVisible(designMode);
   update();
 }
 

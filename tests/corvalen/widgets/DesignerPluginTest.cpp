@@ -82,10 +82,9 @@ TEST_F(DesignerPluginTest, InTheDesignerTheControlIsShownWithItsFace) {
   ASSERT_NE(control, nullptr);
   EXPECT_TRUE(control->IsDesignMode());
   control->resize(120, 90);
-  control->show();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  EXPECT_TRUE(control->isVisible());
+  EXPECT_TRUE(control->isVisible()) << "shown with its form, as the designer shows a form";
   EXPECT_EQ(control->size(), control->sizeHint()) << "a designer's resize snaps back too";
 
   const QImage face(":/corvalen/widgets/pictures/face.png");
@@ -100,6 +99,12 @@ TEST_F(DesignerPluginTest, InTheDesignerTheControlIsShownWithItsFace) {
 
   control->hide();
   EXPECT_FALSE(control->isVisible()) << "the designer may hide it as any widget";
+  control->show();
+  EXPECT_TRUE(control->isVisible());
+
+  QWidget* alone = plugin->createWidget(nullptr);  // e.g. a picture to drag
+  EXPECT_FALSE(alone->isVisible()) << "no window of its own unless asked";
+  delete alone;
 }
 
 }  // namespace
