@@ -14,8 +14,9 @@ NoteWindow::NoteWindow(std::int32_t id, const QString& title, QWidget* parent)
 NoteWindow::~NoteWindow() = default;
 
 void NoteWindow::Edit(const QString& text) {
-  m_ui->noteEdit->setText(text);
-  SetUnsaved(true);
+  // Unlike setText, an insertion is an edit: textEdited marks the note unsaved.
+  m_ui->noteEdit->selectAll();
+  m_ui->noteEdit->insert(text);
 }
 
 void NoteWindow::SetUnsaved(bool unsaved) { m_ui->unsavedCheck->setChecked(unsaved); }
