@@ -64,7 +64,7 @@ if(WIDGETS)
   # 4. pkg-config corvalen-widgets.
   run(pkg-config --cflags --libs corvalen-widgets)
   string(STRIP "${last_output}" flags)
-  separate_arguments(flags UNIX_COMMAND "${FLAGS} -fPIC ${flags}")
+  separate_arguments(flags UNIX_COMMAND "${FLAGS} ${flags}")
   file(MAKE_DIRECTORY "${CONSUMER_BUILD}/widgets-pc")
   run("${CXX}" "${WIDGETS_CONSUMER_SOURCE}/main.cpp" ${flags}
       "-Wl,-rpath,${lib_dir}" -o "${CONSUMER_BUILD}/widgets-pc/consumer")
