@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libxml2-dev
   qt6-base-dev
+  qt6-tools-dev libqt6opengl6-dev qt6-tools-dev-tools
   libgtest-dev libgmock-dev
   libbenchmark-dev libboost-dev
   clang libclang-rt-14-dev

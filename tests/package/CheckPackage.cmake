@@ -37,3 +37,39 @@ run("${CONSUMER_BUILD}/pc/consumer")
 if(NOT last_output MATCHES "verdict=1 collect=seen")
   message(FATAL_ERROR "the pkg-config consumer printed: ${last_output}")
 endif()
+
+# 3. The Widgets component, and the Designer plugin found through QT_PLUGIN_PATH alone.
+if(WIDGETS)
+  file(GLOB_RECURSE plugin_files "${STAGE}/*/qt6/plugins/designer/libcorvalen-widgets-designer.so")
+  file(GLOB_RECURSE widget_headers "${STAGE}/include/corvalen/widgets/SyncControlWidget.h")
+  if(NOT plugin_files OR NOT widget_headers)
+    message(FATAL_ERROR "the stage lacks the Designer plugin or the widget's header")
+  endif()
+  list(GET plugin_files 0 plugin_file)
+  get_filename_component(plugin_dir "${plugin_file}" DIRECTORY)
+  get_filename_component(plugin_dir "${plugin_dir}" DIRECTORY)
+  run("${CMAKE_COMMAND}" -S "${WIDGETS_CONSUMER_SOURCE}" -B "${CONSUMER_BUILD}/widgets"
+      "-DCMAKE_PREFIX_PATH=${STAGE}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
+      "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Release)
+  run("${CMAKE_COMMAND}" --build "${CONSUMER_BUILD}/widgets")
+  # The plugin finds the installed library by its own run path, not by LD_LIBRARY_PATH.
+  unset(ENV{LD_LIBRARY_PATH})
+  set(ENV{QT_PLUGIN_PATH} "${plugin_dir}")
+  set(ENV{QT_QPA_PLATFORM} "offscreen")
+  run("${CONSUMER_BUILD}/widgets/consumer")
+  if(NOT last_output MATCHES "verdict=1 collect=seen visible=0 plugin=1")
+    message(FATAL_ERROR "the Widgets consumer printed: ${last_output}")
+  endif()
+
+  # 4. pkg-config corvalen-widgets.
+  run(pkg-config --cflags --libs corvalen-widgets)
+  string(STRIP "${last_output}" flags)
+  separate_arguments(flags UNIX_COMMAND "${FLAGS} ${flags}")
+  file(MAKE_DIRECTORY "${CONSUMER_BUILD}/widgets-pc")
+  run("${CXX}" "${WIDGETS_CONSUMER_SOURCE}/main.cpp" ${flags}
+      "-Wl,-rpath,${lib_dir}" -o "${CONSUMER_BUILD}/widgets-pc/consumer")
+  run("${CONSUMER_BUILD}/widgets-pc/consumer")
+  if(NOT last_output MATCHES "verdict=1 collect=seen visible=0")
+    message(FATAL_ERROR "the pkg-config Widgets consumer printed: ${last_output}")
+  endif()
+endif()
