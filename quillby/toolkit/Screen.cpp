@@ -87,8 +87,12 @@ struct Screen::Window {
     if (!widget) return;
     // Qt would delete the windows of the open screens this one owns along with it; they
     // belong to those screens, so they stand alone from here on.
-    for (ScreenWidget* owned : widget->findChildren<ScreenWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (owned->Orphaned()) continue;
+    // (A copy of the list: reparenting changes it. ScreenWidget has no meta-object of its
+    // own, so only dynamic_cast tells it from the controls' widgets.)
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+      auto* owned = dynamic_cast<ScreenWidget*>(child);
+      if (!owned || owned->Orphaned()) continue;
       const bool shown = owned->isVisible();
       owned->setParent(nullptr, owned->windowFlags());
       if (shown) owned->show();
