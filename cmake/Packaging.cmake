@@ -113,4 +113,6 @@ if(QUILLBY_WEB_URL)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLBY_WEB_URL}")
 endif()
 
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian/DropLdconfigScripts.cmake")
+
 include(CPack)
