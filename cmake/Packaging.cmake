@@ -26,6 +26,7 @@ add_custom_command(OUTPUT "${corvalen_deb_dir}/changelog.gz"
 add_custom_target(corvalen_deb_changelog ALL DEPENDS "${corvalen_deb_dir}/changelog.gz")
 
 set(CPACK_COMPONENTS_ALL "")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "")
 
 function(corvalen_deb_package component)
   cmake_parse_arguments(arg "" "NAME;SECTION;SUMMARY;DESCRIPTION;SHARED_LIBRARY"
@@ -51,6 +52,13 @@ function(corvalen_deb_package component)
                            "${arg_NAME} (>= ${PROJECT_VERSION})\n")
     set(CPACK_DEBIAN_${upper}_PACKAGE_CONTROL_EXTRA
         "${shlibs};${PROJECT_SOURCE_DIR}/cmake/debian/triggers" PARENT_SCOPE)
+    # The library is built in the same run: dpkg-shlibdeps finds it in the build tree
+    # when it looks at the packages that link it.
+    if(TARGET ${arg_SHARED_LIBRARY})
+      get_target_property(library_dir ${arg_SHARED_LIBRARY} BINARY_DIR)
+      set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS}
+          "${library_dir}" PARENT_SCOPE)
+    endif()
   endif()
   set(doc "${CMAKE_INSTALL_DATADIR}/doc/${arg_NAME}")
   install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" "${corvalen_deb_dir}/changelog.gz"
@@ -75,6 +83,18 @@ properties in an XML document.
 .
 This package contains the C++20 headers, the CMake package (find_package
 Corvalen, target Corvalen::Corvalen) and the pkg-config file corvalen.")
+
+if(TARGET corvalen-widgets)
+  corvalen_deb_package(widgets NAME libcorvalen-widgets${PROJECT_VERSION_MAJOR} SECTION libs
+    SHARED_LIBRARY corvalen-widgets DEPENDS runtime
+    SUMMARY "Qt widget of the Corvalen sync control, with its Qt Designer plugin"
+    DESCRIPTION "Corvalen is a C++ control library for desktop programs: a synchronous
+broadcast hub with veto and a shared answer text, and records of named text
+properties in an XML document.
+.
+This package contains the Qt 6 widget that hosts the sync control on a form,
+and the plugin that offers it in Qt Designer.")
+endif()
 
 if(CORVALEN_BUILD_QUILLBY)
   # The face its Japanese texts are drawn in, and the platform plugin for Wayland sessions.
@@ -104,9 +124,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcorvalen is built in the same run, so dpkg-shlibdeps looks it up in the build tree;
-# the package of the same version is named through the component dependencies.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${PROJECT_BINARY_DIR}/corvalen")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(QUILLBY_WEB_URL)
