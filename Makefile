@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX  ?= /usr/local
 QUILLBY := build/dev/quillby/quillby
 
-.PHONY: all deps build run test sanitize bench fuzz tour install clean
+.PHONY: all deps build run test sanitize bench fuzz tour install package clean
 
 all: build
 
@@ -47,10 +47,22 @@ fuzz: deps
 tour: build
 	@tools/tour.sh build/dev build/tour
 
-install: deps
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
-	@cmake --install build/release --prefix "$(PREFIX)"
+# install: the library, its development files and Quillby under PREFIX, built without
+# tests or benchmarks; a system prefix gets its linker cache refreshed.
+install:
+	@tools/install-deps.sh --build-only
+	@cmake --preset install -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@cmake --build --preset install -j $(JOBS)
+	@cmake --install build/install
+	@case "$(PREFIX)" in /usr|/usr/|/usr/local|/usr/local/) \
+	  if [ "$$(id -u)" -eq 0 ]; then ldconfig; fi;; esac
+
+# package: Debian packages libcorvalen1, libcorvalen-dev and quillby under build/package.
+package:
+	@tools/install-deps.sh --build-only
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS)
+	@cd build/package && cpack -G DEB
 
 clean:
 	rm -rf build

@@ -1,10 +1,12 @@
 # Install rules, the exported CMake package and the pkg-config file of libcorvalen.
 include(CMakePackageConfigHelpers)
 
+# The shared object is the runtime component; the namelink and everything else installed
+# here is for development (the top-level default component).
 install(TARGETS corvalen EXPORT CorvalenTargets
-  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
   INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 
 set(corvalen_cmake_dir "${CMAKE_INSTALL_LIBDIR}/cmake/Corvalen")

@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests and the benchmarks need; with
+# --build-only, those that building, installing and packaging the library and the program
+# need (make install, make package).
 # Idempotent: asks dpkg first and touches apt only when something is missing.
 set -euo pipefail
 
+# Build the library and the program, and run the program on X11 or Wayland.
 packages=(
   build-essential cmake pkg-config
   libxml2-dev
   qt6-base-dev
-  qt6-tools-dev libqt6opengl6-dev qt6-tools-dev-tools
-  libgtest-dev libgmock-dev
-  libbenchmark-dev libboost-dev
-  clang libclang-rt-14-dev
-  xvfb xauth
+  qt6-tools-dev libqt6opengl6-dev
+  qt6-wayland
   fonts-ipafont-gothic
 )
+if [ "${1:-}" = --build-only ]; then
+  # cpack's DEB generator calls dpkg-shlibdeps; file lets CPack strip the binaries.
+  packages+=(dpkg-dev file)
+else
+  packages+=(
+    libgtest-dev libgmock-dev
+    libbenchmark-dev libboost-dev
+    clang libclang-rt-14-dev
+    xvfb xauth
+    qt6-tools-dev-tools
+    desktop-file-utils appstream
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -40,6 +40,12 @@ DetailScreen::DetailScreen(std::string caption, std::int32_t kind)
   Label1.Add(1, Placement{120, 1260, 360, 180}, "住所").TabIndex(8);
   Label1.Add(2, Placement{120, 1800, 360, 180}, "電話").TabIndex(7);
   Label1.Add(3, Placement{120, 2340, 330, 180}, "FAX").TabIndex(6);
+  // A screen reader names each box by the label beside it.
+  Text0.AccessibleName(Label1[4].Caption());
+  Text1.AccessibleName(Label1[0].Caption());
+  Text2.AccessibleName(Label1[1].Caption());
+  Text3.AccessibleName(Label1[2].Caption());
+  Text4.AccessibleName(Label1[3].Caption());
   Command1.OnClick([this] { Command1_Click(); });
   Command2.OnClick([this] { Command2_Click(); });
 }

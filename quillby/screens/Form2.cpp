@@ -42,6 +42,12 @@ Form2::Form2()
   Label1.Add(1, Placement{60, 1200, 360, 180}, "住所").TabIndex(4);
   Label1.Add(2, Placement{60, 1740, 360, 180}, "電話").TabIndex(6);
   Label1.Add(3, Placement{60, 2280, 330, 180}, "FAX").TabIndex(8);
+  // A screen reader names each box by the label beside it.
+  Text0.AccessibleName(Label1[4].Caption());
+  Text1.AccessibleName(Label1[0].Caption());
+  Text2.AccessibleName(Label1[1].Caption());
+  Text3.AccessibleName(Label1[2].Caption());
+  Text4.AccessibleName(Label1[3].Caption());
 
   Command1.OnClick([this] { Command1_Click(); });
   Text1.OnChange([this] { Text1_Change(); });

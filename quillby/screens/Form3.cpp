@@ -28,6 +28,10 @@ Form3::Form3()
   for (toolkit::TextBox* box : {&Text0, &Text1, &Text2, &Text3, &Text4}) box->Locked(true);
   Command1.Add(0, Placement{540, 2700, 1215, 495}, "<<");
   Command1.Add(1, Placement{1800, 2700, 1215, 495}, ">>");
+  // Read out instead of the arrows, which a screen reader spells as symbols.
+  Command1[0].AccessibleName("前のカードへ");
+  Command1[1].AccessibleName("次のカードへ");
+  DataGrid1.AccessibleName("カード一覧");
   // Focus runs left to right along the buttons, although the array is filled last.
   Command2.TabIndex(Command1[1].TabIndex() + 1);
   Command3.TabIndex(Command1[1].TabIndex() + 2);
@@ -77,6 +81,9 @@ void Form3::Form_Load() {
   DataGrid1.Columns(4).DataField("strFax");
   DataGrid1.DataSource(*mobjSource);
   DataGrid1.Refresh();
+  // Each box stands under the grid column of its field and is read out by its heading.
+  toolkit::TextBox* const boxes[] = {&Text0, &Text1, &Text2, &Text3, &Text4};
+  for (std::int32_t i = 0; i < 5; ++i) boxes[i]->AccessibleName(DataGrid1.Columns(i).DataField());
 }
 
 std::string Form3::CurrentRecord() const {

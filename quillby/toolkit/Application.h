@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillby::toolkit {
 
@@ -9,6 +12,8 @@ namespace quillby::toolkit {
 // that is left. Not copyable.
 class Application {
  public:
+  // Opens the display. When none can be opened it writes one line saying so to stderr and
+  // ends the process with exit code 1.
   Application(int& argc, char** argv);
   ~Application();
   Application(const Application&) = delete;
@@ -17,6 +22,12 @@ class Application {
   // Runs the event loop until the last screen has closed and returns its exit code; returns
   // 0 at once when no screen is open.
   int Run();
+
+  // The id of the program's desktop entry (its file name without ".desktop"): the app id
+  // of its windows on Wayland, and what desktops match its windows to the entry by.
+  static void DesktopFileName(std::string_view id);
+  // The icon of every window, from image files of several sizes (Qt resource paths too).
+  static void WindowIcon(const std::vector<std::string>& files);
 
  private:
   struct Impl;

@@ -15,7 +15,7 @@ class CommandButton : public Control {
 
   std::string Caption() const { return m_caption; }
 
-  // Click: the user pressed the button (mouse, or space while it has the focus).
+  // Click: the user pressed the button (mouse, or Space or Enter while it has the focus).
   void OnClick(std::function<void()> handler) { m_onClick = std::move(handler); }
 
  private:

@@ -37,6 +37,11 @@ void Control::TabIndex(std::int32_t value) {
   if (m_widget) m_parent.ApplyTabOrder();
 }
 
+void Control::AccessibleName(std::string_view name) {
+  m_accessibleName = std::string(name);
+  if (m_widget) m_widget->setAccessibleName(QString::fromStdString(m_accessibleName));
+}
+
 void Control::Raise(std::function<void()> handler) const {
   if (handler) m_parent.Raise(handler);
 }
@@ -48,6 +53,9 @@ void Control::Attach(QWidget* window, double dpiX, double dpiY) {
   QWidget* widget = CreateWidget(window);
   widget->setObjectName(QString::fromStdString(m_name));
   m_widget = widget;
+  if (!m_accessibleName.empty()) {
+    widget->setAccessibleName(QString::fromStdString(m_accessibleName));
+  }
   ApplyPlace();
   WidgetMade();
 }

@@ -53,6 +53,11 @@ class Control {
   std::int32_t TabIndex() const { return m_tabIndex; }
   void TabIndex(std::int32_t value);
 
+  // The name assistive technologies read out for the control; empty leaves Qt's own (a
+  // button's caption, nothing for a text box). It changes nothing on the screen.
+  const std::string& AccessibleName() const { return m_accessibleName; }
+  void AccessibleName(std::string_view name);
+
   // The widget while the screen is open, else null (tests drive controls through it).
   QWidget* Widget() const { return m_widget; }
 
@@ -92,6 +97,7 @@ class Control {
   Placement m_place;
   std::int16_t m_index = -1;
   std::int32_t m_tabIndex;
+  std::string m_accessibleName;
   QWidget* m_widget = nullptr;
   std::unique_ptr<QObject> m_links;
   double m_dpiX = 96;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <utility>
 
 #include "corvalen/Error.h"
+#include "quillby/toolkit/Runtime.h"
 
 namespace quillby::toolkit {
 
@@ -33,9 +35,14 @@ std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t style,
   // Prompts break lines with CR LF; a label shows a lone CR as a glyph.
   QString text = QString::fromStdString(prompt);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QMessageBox box(icon, QString::fromStdString(title), text, QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  // Owned by the screen whose handler raised it, so it opens over that screen and stays
+  // with it. On the heap: the owner's window may go while the box is up and take the box
+  // with it.
+  QPointer<QMessageBox> box = new QMessageBox(icon, QString::fromStdString(title), text,
+                                              QMessageBox::Ok, Runtime::Get().HandlerWindow());
+  box->setTextFormat(Qt::PlainText);
+  box->exec();
+  delete box.data();
   return vbOK;
 }
 

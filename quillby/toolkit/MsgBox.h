@@ -18,7 +18,8 @@ enum MsgBoxStyle : std::int32_t {
 inline constexpr std::int32_t vbOK = 1;
 
 // Shows `prompt` in a box with an OK button and the icon the style names, titled with the
-// program's name, and returns vbOK when the user has closed it. Raises Error 5 for a style
+// program's name, over the screen whose handler calls it, and returns vbOK when the user
+// has closed it. Raises Error 5 for a style
 // other than those above.
 std::int32_t MsgBox(std::string_view prompt, std::int32_t style = vbOKOnly);
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QMetaObject>
+#include <QWidget>
 #include <algorithm>
 #include <limits>
 
@@ -116,6 +117,14 @@ void Runtime::Collect() {
     }
   }
   drop.clear();
+}
+
+QWidget* Runtime::HandlerWindow() const {
+  if (m_handlers.empty()) return nullptr;
+  QWidget* window = m_handlers.back()->Widget();
+  // A window not shown yet (Load) or no longer (a closed screen) would leave a box owned
+  // by nothing on the screen.
+  return window && window->isVisible() ? window : nullptr;
 }
 
 void Runtime::ApplicationGone() {

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+class QWidget;
+
 namespace quillby::toolkit {
 
 class Screen;
@@ -48,12 +50,20 @@ class Runtime {
   // The QApplication is going: every window is deleted now, without events.
   void ApplicationGone();
 
+  // The screens whose handlers are running, innermost last: a message box belongs to the
+  // innermost one.
+  void EnterHandler(Screen* screen) { m_handlers.push_back(screen); }
+  void LeaveHandler() { m_handlers.pop_back(); }
+  // The window of the innermost screen running a handler while it is shown, else null.
+  QWidget* HandlerWindow() const;
+
  private:
   Runtime() = default;
   void Collect();
 
   std::vector<Screen*> m_screens;
   std::vector<std::unique_ptr<Screen>> m_adopted;
+  std::vector<Screen*> m_handlers;
   std::set<std::int32_t> m_handles;
   std::int32_t m_nextHandle = 0x10000;
   std::int32_t m_open = 0;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -23,8 +24,10 @@ namespace {
 // the screen through Unload; the window itself only goes once the screen has let it go.
 class ScreenWidget final : public QWidget {
  public:
-  explicit ScreenWidget(std::function<void()> onClose) : m_onClose(std::move(onClose)) {}
+  ScreenWidget(std::function<void()> onClose, QWidget* owner)
+      : QWidget(owner, owner ? Qt::Dialog : Qt::Window), m_onClose(std::move(onClose)) {}
   void Orphan() { m_onClose = nullptr; }
+  bool Orphaned() const { return !m_onClose; }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -59,11 +62,43 @@ class BusyScope {
   std::int32_t& m_busy;
 };
 
+// Marks a screen as running a handler for a scope: the message boxes raised meanwhile are
+// owned by its window.
+class HandlerScope {
+ public:
+  explicit HandlerScope(Screen* screen) { Runtime::Get().EnterHandler(screen); }
+  ~HandlerScope() { Runtime::Get().LeaveHandler(); }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
 }  // namespace
 
 struct Screen::Window {
-  std::unique_ptr<ScreenWidget> widget;
+  // Owned here. A closed modal screen's window may go first with its owner's window, as a
+  // Qt child; the pointer then turns null.
+  QPointer<ScreenWidget> widget;
   QEventLoop* modalLoop = nullptr;
+
+  Window() = default;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window() {
+    if (!widget) return;
+    // Qt would delete the windows of the open screens this one owns along with it; they
+    // belong to those screens, so they stand alone from here on.
+    // (A copy of the list: reparenting changes it. ScreenWidget has no meta-object of its
+    // own, so only dynamic_cast tells it from the controls' widgets.)
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+      auto* owned = dynamic_cast<ScreenWidget*>(child);
+      if (!owned || owned->Orphaned()) continue;
+      const bool shown = owned->isVisible();
+      owned->setParent(nullptr, owned->windowFlags());
+      if (shown) owned->show();
+    }
+    delete widget.data();
+  }
 };
 
 Screen::Screen(std::string designCaption, std::int32_t clientWidthTwips,
@@ -87,7 +122,7 @@ void Screen::Caption(std::string_view text) {
   if (m_window) m_window->widget->setWindowTitle(QString::fromStdString(m_caption));
 }
 
-QWidget* Screen::Widget() const { return m_window ? m_window->widget.get() : nullptr; }
+QWidget* Screen::Widget() const { return m_window ? m_window->widget.data() : nullptr; }
 
 void Screen::Register(Control* control) { m_controls.push_back(control); }
 
@@ -96,6 +131,7 @@ void Screen::Unregister(Control* control) { std::erase(m_controls, control); }
 void Screen::Raise(const std::function<void()>& handler) {
   if (m_state == State::Closed) return;
   BusyScope busy(m_busy);
+  HandlerScope running(this);
   try {
     handler();
   } catch (const corvalen::Error& error) {
@@ -144,15 +180,16 @@ void Screen::Open(Screen* modalOwner) {
   Runtime& runtime = Runtime::Get();
   runtime.RequireApplication();
 
+  // A modal screen is a dialog window of its owner's: only then do window managers keep it
+  // over the owner and place it there.
+  QWidget* ownerWidget = modalOwner ? modalOwner->Widget() : nullptr;
   auto window = std::make_unique<Window>();
-  window->widget = std::make_unique<ScreenWidget>([this] { Unload(); });
-  ScreenWidget* widget = window->widget.get();
+  window->widget = new ScreenWidget([this] { Unload(); }, ownerWidget);
+  ScreenWidget* widget = window->widget.data();
   widget->setWindowTitle(QString::fromStdString(m_caption));
   if (modalOwner) widget->setWindowModality(Qt::ApplicationModal);
   const WId nativeId = widget->winId();
-  if (modalOwner && modalOwner->m_window) {
-    widget->windowHandle()->setTransientParent(modalOwner->m_window->widget->windowHandle());
-  }
+  if (ownerWidget) widget->windowHandle()->setTransientParent(ownerWidget->windowHandle());
   const double dpiX = widget->logicalDpiX();
   const double dpiY = widget->logicalDpiY();
   widget->resize(TwipsToPixels(m_clientWidth, dpiX), TwipsToPixels(m_clientHeight, dpiY));
@@ -221,7 +258,7 @@ void Screen::Teardown() {
     runtime.Vanished();
   }
   if (m_window) {
-    m_window->widget->Orphan();
+    if (m_window->widget) m_window->widget->Orphan();
     if (m_window->modalLoop) m_window->modalLoop->exit();
     m_retired.push_back(std::move(m_window));
   }

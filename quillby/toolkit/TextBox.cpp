@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPalette>
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "corvalen/Error.h"
 #include "quillby/source/Recordset.h"
@@ -17,17 +19,44 @@ namespace quillby::toolkit {
 namespace {
 
 // A line edit that reports focus after it has handled it, so a GotFocus handler's
-// selection is the one that stays.
+// selection is the one that stays, also when a mouse click gave the focus: Qt gives the
+// focus before it delivers the press, and the press would move the caret to the pointer.
 class FocusLineEdit final : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
-  std::function<void()> focusIn;
+  // Runs the GotFocus handler; true when there was one.
+  std::function<bool()> focusIn;
 
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    if (auto handler = focusIn) handler();
+    m_keepOnPress.reset();
+    auto handler = focusIn;
+    if (!handler || !handler()) return;
+    if (event->reason() == Qt::MouseFocusReason && hasFocus()) {
+      m_keepOnPress = Selection{selectionStart(), selectionLength(), cursorPosition()};
+    }
   }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    const std::optional<Selection> keep = std::exchange(m_keepOnPress, std::nullopt);
+    QLineEdit::mousePressEvent(event);
+    if (!keep || event->button() != Qt::LeftButton) return;
+    if (keep->start >= 0) {
+      // The caret at the far end, as a selection made from its start.
+      setSelection(keep->start, keep->length);
+    } else {
+      setCursorPosition(keep->cursor);
+    }
+  }
+
+ private:
+  struct Selection {
+    int start;  // -1: no selection, only the caret
+    int length;
+    int cursor;
+  };
+  std::optional<Selection> m_keepOnPress;
 };
 
 // UTF-16 position of the character (code point) `chars` of `text`, stopping at the end.
@@ -157,7 +186,11 @@ QWidget* TextBox::CreateWidget(QWidget* window) {
   // Connected after the text is in: making the window is no change of the text.
   QObject::connect(edit, &QLineEdit::textChanged, Links(),
                    [this](const QString& text) { StoreText(text.toStdString()); });
-  edit->focusIn = [this] { Raise(m_onGotFocus); };
+  edit->focusIn = [this] {
+    if (!m_onGotFocus) return false;
+    Raise(m_onGotFocus);
+    return true;
+  };
   return edit;
 }
 
