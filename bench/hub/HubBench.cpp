@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bench/hub/QtEmitter.h"
-#include "corvalen/Catalogue.h"
-#include "corvalen/EventSink.h"
+#include "corvalen/catalogue/Catalogue.h"
+#include "corvalen/catalogue/EventSink.h"
 #include "corvalen/Variant.h"
 #include "corvalen/sync/SyncControl.h"
 

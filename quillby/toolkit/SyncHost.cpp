@@ -3,10 +3,10 @@
 #include <array>
 #include <span>
 
-#include "corvalen/Catalogue.h"
-#include "corvalen/Dispatch.h"
+#include "corvalen/catalogue/Catalogue.h"
+#include "corvalen/catalogue/Dispatch.h"
 #include "corvalen/Error.h"
-#include "corvalen/EventSink.h"
+#include "corvalen/catalogue/EventSink.h"
 #include "corvalen/Variant.h"
 
 namespace quillby::toolkit {

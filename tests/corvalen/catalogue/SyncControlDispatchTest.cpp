@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "corvalen/Catalogue.h"
+#include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/Error.h"
-#include "corvalen/EventSink.h"
+#include "corvalen/catalogue/EventSink.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "corvalen/Catalogue.h"
+#include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/Error.h"
 
 namespace corvalen {

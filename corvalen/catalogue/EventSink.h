@@ -5,9 +5,9 @@
 #include <span>
 
 #include "corvalen/CorvalenExport.h"
-#include "corvalen/Dispatch.h"
-#include "corvalen/TypeInfo.h"
 #include "corvalen/Variant.h"
+#include "corvalen/catalogue/Dispatch.h"
+#include "corvalen/catalogue/TypeInfo.h"
 
 namespace corvalen {
 

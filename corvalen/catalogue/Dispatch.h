@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "corvalen/CorvalenExport.h"
-#include "corvalen/TypeInfo.h"
 #include "corvalen/Variant.h"
+#include "corvalen/catalogue/TypeInfo.h"
 
 namespace corvalen {
 

@@ -1,11 +1,11 @@
-#include "corvalen/SyncControlDispatch.h"
+#include "corvalen/catalogue/SyncControlDispatch.h"
 
 #include <array>
 #include <string>
 #include <utility>
 
-#include "corvalen/Catalogue.h"
 #include "corvalen/Error.h"
+#include "corvalen/catalogue/MemberIds.h"
 
 namespace corvalen {
 
@@ -28,7 +28,7 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
     std::array<Variant, 7> args{
         event.Handle,  event.Msg,   event.Param1, event.Pram2, std::move(event.Delivery),
         event.Collect, event.Cancel};
-    keep->Invoke(Catalogue::kCorvalenId, InvokeKind::Method, args);
+    keep->Invoke(kCorvalenId, InvokeKind::Method, args);
     // The sink's Invoke has written the by-reference values back in their declared types.
     event.Collect = args[5].AsString();
     event.Cancel = args[6].AsBool();

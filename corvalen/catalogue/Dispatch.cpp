@@ -1,4 +1,4 @@
-#include "corvalen/Dispatch.h"
+#include "corvalen/catalogue/Dispatch.h"
 
 #include <array>
 #include <cctype>
