@@ -153,8 +153,8 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
   std::array<corvalen::Variant, 6> args{1, 2, 3, 4, kPayload, ""};
   const AllocationCount allocations;
   for (auto _ : state) {
-    args[kDelivery] = kPayload;
-    args[kCollect] = "";
+    args[kDelivery].AssignText(kPayload);
+    args[kCollect].AssignText("");
     const corvalen::Variant verdict =
         controls[0]->Invoke(corvalen::Catalogue::kSyncEventId, corvalen::InvokeKind::Method, args);
     benchmark::DoNotOptimize(verdict);

@@ -31,6 +31,10 @@ class CORVALEN_EXPORT EventSink final : public Dispatch {
   Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) override;
 
  private:
+  // Delivers its events straight to the handler: it builds their arguments in their declared
+  // types, so there is nothing to convert.
+  friend class SyncControlDispatch;
+
   const InterfaceInfo& m_events;
   Handler m_handler;
 };
