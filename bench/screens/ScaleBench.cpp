@@ -19,8 +19,11 @@ namespace {
 using namespace quillby;
 using Clock = std::chrono::steady_clock;
 
+void Settle();
+
 // Detail screens of cards the list does not hold (ids from 1000), opened the way the list
-// screen opens one; the list's own cards have no detail screen.
+// screen opens one; the list's own cards have no detail screen. The event loop then runs, as
+// it does between a user's actions.
 void OpenDetails(int n) {
   for (int i = 0; i < n; ++i) {
     const std::string id = std::to_string(1000 + i);
@@ -29,6 +32,7 @@ void OpenDetails(int n) {
         CardPayload(Card{id, "山田 太郎", "東京都千代田区1-1", "03-1234-5678", "03-1234-5679"});
     detail.Show();
   }
+  Settle();
 }
 
 // Lets the toolkit drop the screens that have closed.
