@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev libboost-dev
+  gnuplot-nox
   clang libclang-rt-14-dev
   xvfb xauth
   fonts-ipafont-gothic
