@@ -47,10 +47,10 @@ charts: deps
 	@mkdir -p build/release/bench-results
 	@build/release/bench/hub/bench_hub --benchmark_counters_tabular=true \
 	  --benchmark_filter='BM_(Published)?SyncEvent|BM_PlainLoop|BM_QtSignal|BM_Signals2' \
-	  --benchmark_out=build/release/bench-results/bench_hub.csv --benchmark_out_format=csv
+	  --benchmark_out=build/release/bench-results/bench_hub.json --benchmark_out_format=json
 	@build/release/bench/screens/bench_screens --benchmark_counters_tabular=true \
 	  --benchmark_filter='BM_CloseAll|BM_ArrowPress|BM_OpenOneMoreDetail' \
-	  --benchmark_out=build/release/bench-results/bench_screens.csv --benchmark_out_format=csv
+	  --benchmark_out=build/release/bench-results/bench_screens.json --benchmark_out_format=json
 	@tools/draw-charts.sh build/release/bench-results docs
 
 fuzz: deps

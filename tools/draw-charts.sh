@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the benchmark charts (SVG, gnuplot) from the CSV results the benchmark runner wrote:
 #   tools/draw-charts.sh RESULTS_DIR [OUT_DIR]
-# RESULTS_DIR holds bench_hub.csv and bench_screens.csv (tools/run-benchmarks.sh writes them);
+# RESULTS_DIR holds bench_hub.json and bench_screens.json (tools/run-benchmarks.sh writes them);
 # OUT_DIR defaults to docs/.
 set -euo pipefail
 results=${1:?results folder}
@@ -10,24 +10,23 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Google Benchmark's CSV: the run's context, then a header line name,iterations,real_time,…
-# with the counters last (quoted). column CSV NAME prints the index of a header column.
-column() { grep -m 1 '^name,' "$1" | tr ',' '\n' | tr -d '"' | grep -n -x "$2" | cut -d: -f1; }
-
-# series CSV PREFIX COLUMN: "N value" lines of the runs named PREFIX/N (minimum of repeats).
+# series JSON PREFIX FIELD: "N value" lines of the runs named PREFIX/N (the least of repeated
+# runs). Google Benchmark writes its JSON one field per line, a run's name before its fields.
 series() {
-  local csv=$1 prefix=$2 col
-  col=$(column "$csv" "$3")
-  awk -F, -v p="\"$prefix/" -v c="$col" '
-    index($1, p) == 1 && $1 !~ /_(mean|median|stddev|cv|min)"$/ {
-      n = substr($1, length(p) + 1); sub(/[\/"].*/, "", n)
-      v = $c + 0
+  awk -v p="$2/" -v f="\"$3\":" '
+    $1 == "\"name\":" {
+      name = $2; gsub(/[",]/, "", name)
+      keep = index(name, p) == 1 && name !~ /_(mean|median|stddev|cv|min)$/
+      if (keep) { n = substr(name, length(p) + 1); sub(/\/.*/, "", n) }
+    }
+    keep && $1 == f {
+      v = $2; sub(/,$/, "", v); v += 0
       if (!(n in best) || v < best[n]) best[n] = v
     }
-    END { for (n in best) print n, best[n] }' "$csv" | sort -n
+    END { for (n in best) print n, best[n] }' "$1" | sort -n
 }
 
-hub=$results/bench_hub.csv
+hub=$results/bench_hub.json
 if [ -f "$hub" ]; then
   plots=()
   for entry in \
@@ -60,7 +59,7 @@ GNUPLOT
   fi
 fi
 
-screens=$results/bench_screens.csv
+screens=$results/bench_screens.json
 if [ -f "$screens" ]; then
   series "$screens" BM_CloseAll real_time >"$work/close.dat"
   series "$screens" BM_ArrowPress real_time >"$work/arrow.dat"
