@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX  ?= /usr/local
 QUILLBY := build/dev/quillby/quillby
 
-.PHONY: all deps build run test sanitize bench fuzz tour install package clean
+.PHONY: all deps build run test sanitize bench charts fuzz tour install package clean
 
 all: build
 
@@ -38,6 +38,20 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@tools/run-benchmarks.sh build/release
+	@tools/draw-charts.sh build/release/bench-results docs
+
+# Runs only the benchmarks the charts show and redraws docs/broadcast.svg and docs/screens.svg.
+charts: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target bench_hub bench_screens
+	@mkdir -p build/release/bench-results
+	@build/release/bench/hub/bench_hub --benchmark_counters_tabular=true \
+	  --benchmark_filter='BM_(Published)?SyncEvent|BM_PlainLoop|BM_QtSignal|BM_Signals2' \
+	  --benchmark_out=build/release/bench-results/bench_hub.json --benchmark_out_format=json
+	@build/release/bench/screens/bench_screens --benchmark_counters_tabular=true \
+	  --benchmark_filter='BM_CloseAll|BM_ArrowPress|BM_OpenOneMoreDetail' \
+	  --benchmark_out=build/release/bench-results/bench_screens.json --benchmark_out_format=json
+	@tools/draw-charts.sh build/release/bench-results docs
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null

@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::int32_t kErrTypeMismatch = 13;
 
-[[noreturn]] void RaiseTypeMismatch() { throw Error(kErrTypeMismatch, "型が一致しません。"); }
-
 template <typename T>
 std::string ToChars(T value) {
   char buffer[64];
@@ -23,23 +21,7 @@ std::string ToChars(T value) {
 
 }  // namespace
 
-Variant::Kind Variant::Type() const noexcept {
-  switch (m_value.index()) {
-    case 0:
-      return Kind::Empty;
-    case 1:
-      return Kind::Null;
-    case 2:
-      return Kind::Bool;
-    case 3:
-    case 4:
-      return Kind::Integer;
-    case 5:
-      return Kind::Double;
-    default:
-      return Kind::Text;
-  }
-}
+void Variant::RaiseTypeMismatch() { throw Error(kErrTypeMismatch, "型が一致しません。"); }
 
 std::string Variant::Text() const {
   struct Visitor {
@@ -59,11 +41,6 @@ std::string Variant::Text() const {
   return std::visit(Visitor{}, m_value);
 }
 
-bool Variant::AsBool() const {
-  if (const bool* v = std::get_if<bool>(&m_value)) return *v;
-  RaiseTypeMismatch();
-}
-
 std::int64_t Variant::AsInteger() const {
   if (const auto* v = std::get_if<std::int64_t>(&m_value)) return *v;
   if (const auto* v = std::get_if<std::uint64_t>(&m_value)) {
@@ -79,11 +56,6 @@ double Variant::AsDouble() const {
   if (const auto* v = std::get_if<double>(&m_value)) return *v;
   if (const auto* v = std::get_if<std::int64_t>(&m_value)) return static_cast<double>(*v);
   if (const auto* v = std::get_if<std::uint64_t>(&m_value)) return static_cast<double>(*v);
-  RaiseTypeMismatch();
-}
-
-const std::string& Variant::AsString() const {
-  if (const auto* v = std::get_if<std::string>(&m_value)) return *v;
   RaiseTypeMismatch();
 }
 

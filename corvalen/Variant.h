@@ -48,8 +48,28 @@ class CORVALEN_EXPORT Variant {
   // Text; a string literal never becomes a bool.
   Variant(const char* value) : m_value(std::string(value ? value : "")) {}
 
+  // A new value of the same kinds as the constructors take, without a temporary variant.
+  template <std::same_as<bool> B>  // a template, so a pointer never becomes a bool here
+  Variant& operator=(B value) noexcept {
+    m_value = value;
+    return *this;
+  }
+  template <detail::Integer T>
+  Variant& operator=(T value) noexcept {
+    if constexpr (std::is_signed_v<T>) {
+      m_value = static_cast<std::int64_t>(value);
+    } else {
+      m_value = static_cast<std::uint64_t>(value);
+    }
+    return *this;
+  }
+
   // What the variant holds; both signed and unsigned integers are Kind::Integer.
-  Kind Type() const noexcept;
+  Kind Type() const noexcept {
+    static constexpr Kind kKinds[] = {Kind::Empty,   Kind::Null,   Kind::Bool, Kind::Integer,
+                                      Kind::Integer, Kind::Double, Kind::Text};
+    return kKinds[m_value.index()];
+  }
   bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
   bool IsNull() const noexcept { return Type() == Kind::Null; }
 
@@ -59,18 +79,53 @@ class CORVALEN_EXPORT Variant {
   std::string Text() const;
 
   // The held bool; raises Error 13 (type mismatch) for any other kind.
-  bool AsBool() const;
+  bool AsBool() const {
+    if (const bool* v = std::get_if<bool>(&m_value)) return *v;
+    RaiseTypeMismatch();
+  }
   // The held integer; raises Error 13 for any other kind and Error 6 (overflow)
   // for an unsigned value above the signed 64-bit range.
   std::int64_t AsInteger() const;
   // The held double, or an integer converted to double; raises Error 13 otherwise.
   double AsDouble() const;
   // The held text; raises Error 13 for any other kind.
-  const std::string& AsString() const;
+  const std::string& AsString() const {
+    if (const auto* v = std::get_if<std::string>(&m_value)) return *v;
+    RaiseTypeMismatch();
+  }
+  // Whether the variant holds a signed integer (as every signed type is held) in [min, max].
+  bool HoldsSigned(std::int64_t min, std::int64_t max) const noexcept {
+    const auto* v = std::get_if<std::int64_t>(&m_value);
+    return v != nullptr && *v >= min && *v <= max;
+  }
+
+  // Exchanges the held text with `text`, copying neither: a way to lend a buffer to the
+  // variant or take its text out. A variant of another kind first becomes the empty text.
+  void SwapText(std::string& text) noexcept {
+    if (auto* held = std::get_if<std::string>(&m_value)) {
+      held->swap(text);
+    } else {
+      m_value.emplace<std::string>().swap(text);
+    }
+  }
+  // Makes the variant hold a copy of `text`, reusing the room of the text it holds.
+  void AssignText(std::string_view text) {
+    if (auto* held = std::get_if<std::string>(&m_value)) {
+      if (text.empty()) {
+        held->clear();
+      } else {
+        held->assign(text);
+      }
+    } else {
+      m_value.emplace<std::string>(text);
+    }
+  }
 
   friend bool operator==(const Variant&, const Variant&) = default;
 
  private:
+  [[noreturn]] static void RaiseTypeMismatch();
+
   std::variant<std::monostate, Null, bool, std::int64_t, std::uint64_t, double, std::string>
       m_value;
 };

@@ -21,6 +21,7 @@ else
   packages+=(
     libgtest-dev libgmock-dev
     libbenchmark-dev libboost-dev
+    gnuplot-nox
     clang libclang-rt-14-dev
     xvfb xauth
     qt6-tools-dev-tools

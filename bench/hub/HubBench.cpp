@@ -1,20 +1,56 @@
-// Broadcast cost per control against a plain loop of std::function calls, Qt signals and
-// Boost.Signals2 doing the same work, and the cost of creating and destroying controls.
+// Broadcast cost per control, typed and through the published names, against a plain loop
+// of std::function calls, Qt signals and Boost.Signals2 doing the same work, and the cost of
+// creating and destroying controls. Every broadcast benchmark also counts the heap
+// allocations its timed loop makes, per control reached.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/signals2/signal.hpp>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/hub/QtEmitter.h"
+#include "corvalen/catalogue/Catalogue.h"
+#include "corvalen/catalogue/EventSink.h"
+#include "corvalen/Variant.h"
 #include "corvalen/sync/SyncControl.h"
+
+// Every heap allocation of the program goes through here, so a benchmark can count the ones
+// its timed loop makes. The benchmarks run on one thread, so a plain counter will do.
+namespace {
+std::size_t g_allocations = 0;
+
+void* Allocate(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++g_allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  ++g_allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -47,6 +83,19 @@ void Slot(Tally& tally, std::int32_t handle, std::int32_t msg, std::int32_t p1, 
   tally.Count(e);
 }
 
+// The same slot refilling one buffer that every slot shares instead of allocating its copy,
+// which is what the hub does.
+void ReusingSlot(Tally& tally, std::string& buffer, std::int32_t handle, std::int32_t msg,
+                 std::int32_t p1, std::int32_t p2, std::string_view delivery,
+                 std::string& collect) {
+  CorvalenEvent e{handle, msg, p1, p2, {}, collect};
+  e.Delivery.swap(buffer);
+  e.Delivery.assign(delivery);
+  Host(e);
+  tally.Count(e);
+  buffer.swap(e.Delivery);
+}
+
 // Seconds per control reached (shown with an SI prefix, e.g. "4.2n").
 void PerControl(benchmark::State& state, std::int64_t controls) {
   state.counters["per_control"] = benchmark::Counter(
@@ -54,15 +103,64 @@ void PerControl(benchmark::State& state, std::int64_t controls) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Counts the heap allocations of a timed loop: construct before it, Report after it.
+class AllocationCount {
+ public:
+  AllocationCount() : m_start(g_allocations) {}
+  void Report(benchmark::State& state, std::int64_t controls) const {
+    const double made = static_cast<double>(g_allocations - m_start);
+    state.counters["allocs_per_control"] =
+        made / (static_cast<double>(state.iterations()) * static_cast<double>(controls));
+  }
+
+ private:
+  std::size_t m_start;
+};
+
 void BM_SyncEvent(benchmark::State& state) {
   const auto n = state.range(0);
   std::vector<std::unique_ptr<SyncControl>> controls;
   for (std::int64_t i = 0; i < n; ++i) controls.push_back(std::make_unique<SyncControl>(Host));
   std::string collect;
+  const AllocationCount allocations;
   for (auto _ : state) {
     const bool verdict = controls[0]->SyncEvent(1, 2, 3, 4, kPayload, collect);
     benchmark::DoNotOptimize(verdict);
   }
+  allocations.Report(state, n);
+  PerControl(state, n);
+}
+
+// The same broadcast as a host that knows only the published names makes it: controls created
+// by program identifier, SyncEvent called by member id, the event received through a sink
+// that reads its copy of the payload. The host keeps its argument array from one call to the
+// next, so only the texts it assigns are copied.
+enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
+
+void BM_PublishedSyncEvent(benchmark::State& state) {
+  const auto n = state.range(0);
+  const corvalen::InterfaceInfo& events = *corvalen::Catalogue::FindInterface("__SyncControl");
+  std::vector<std::unique_ptr<corvalen::Dispatch>> controls;
+  for (std::int64_t i = 0; i < n; ++i) {
+    controls.push_back(corvalen::Catalogue::CreateObject("Corvalen.SyncControl"));
+    controls.back()->Advise(std::make_shared<corvalen::EventSink>(
+        events, [](std::int32_t, std::span<corvalen::Variant> args) {
+          const std::string& delivery = args[kDelivery].AsString();
+          benchmark::DoNotOptimize(delivery.data());
+          g_sink += delivery.size();
+        }));
+  }
+  std::array<corvalen::Variant, 6> args{1, 2, 3, 4, kPayload, ""};
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    args[kDelivery].AssignText(kPayload);
+    args[kCollect].AssignText("");
+    const corvalen::Variant verdict =
+        controls[0]->Invoke(corvalen::Catalogue::kSyncEventId, corvalen::InvokeKind::Method, args);
+    benchmark::DoNotOptimize(verdict);
+  }
+  allocations.Report(state, n);
+  if (!args[kCollect].AsString().empty()) state.SkipWithError("Collect changed");
   PerControl(state, n);
 }
 
@@ -71,6 +169,7 @@ void BM_PlainLoop(benchmark::State& state) {
   const auto n = state.range(0);
   std::vector<std::function<void(CorvalenEvent&)>> listeners(n, Host);
   std::string collect;
+  const AllocationCount allocations;
   for (auto _ : state) {
     Tally tally;
     const std::string payload(kPayload);  // the sender's copy, as the hub takes one
@@ -81,6 +180,7 @@ void BM_PlainLoop(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(tally);
   }
+  allocations.Report(state, n);
   PerControl(state, n);
 }
 
@@ -91,6 +191,7 @@ void BM_PlainLoopReusedBuffer(benchmark::State& state) {
   std::string collect;
   std::string buffer;
   std::string payload;
+  const AllocationCount allocations;
   for (auto _ : state) {
     Tally tally;
     payload.assign(kPayload);
@@ -104,45 +205,68 @@ void BM_PlainLoopReusedBuffer(benchmark::State& state) {
     buffer = std::move(e.Delivery);
     benchmark::DoNotOptimize(tally);
   }
+  allocations.Report(state, n);
   PerControl(state, n);
 }
 
+// Copy: every slot copies the payload into a fresh string; Reuse: every slot refills one
+// shared buffer.
+enum class Copy { Fresh, Reuse };
+
+template <Copy copy>
 void BM_QtSignal(benchmark::State& state) {
   const auto n = state.range(0);
   QtEmitter emitter;
   Tally tally;
+  std::string buffer;
   for (std::int64_t i = 0; i < n; ++i) {
-    QObject::connect(
-        &emitter, &QtEmitter::corvalen,
-        [&tally](std::int32_t h, std::int32_t m, std::int32_t p1, std::int32_t p2,
-                 std::string_view d, std::string& c) { Slot(tally, h, m, p1, p2, d, c); });
+    QObject::connect(&emitter, &QtEmitter::corvalen,
+                     [&tally, &buffer](std::int32_t h, std::int32_t m, std::int32_t p1,
+                                       std::int32_t p2, std::string_view d, std::string& c) {
+                       if constexpr (copy == Copy::Fresh) {
+                         Slot(tally, h, m, p1, p2, d, c);
+                       } else {
+                         ReusingSlot(tally, buffer, h, m, p1, p2, d, c);
+                       }
+                     });
   }
   std::string collect;
+  const AllocationCount allocations;
   for (auto _ : state) {
     tally = {};
     emit emitter.corvalen(1, 2, 3, 4, kPayload, collect);
     benchmark::DoNotOptimize(tally);
   }
+  allocations.Report(state, n);
   PerControl(state, n);
 }
 
+template <Copy copy>
 void BM_Signals2(benchmark::State& state) {
   const auto n = state.range(0);
   boost::signals2::signal<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                std::string_view, std::string&)>
       signal;
   Tally tally;
+  std::string buffer;
   for (std::int64_t i = 0; i < n; ++i) {
-    signal.connect([&tally](std::int32_t h, std::int32_t m, std::int32_t p1, std::int32_t p2,
-                            std::string_view d,
-                            std::string& c) { Slot(tally, h, m, p1, p2, d, c); });
+    signal.connect([&tally, &buffer](std::int32_t h, std::int32_t m, std::int32_t p1,
+                                     std::int32_t p2, std::string_view d, std::string& c) {
+      if constexpr (copy == Copy::Fresh) {
+        Slot(tally, h, m, p1, p2, d, c);
+      } else {
+        ReusingSlot(tally, buffer, h, m, p1, p2, d, c);
+      }
+    });
   }
   std::string collect;
+  const AllocationCount allocations;
   for (auto _ : state) {
     tally = {};
     signal(1, 2, 3, 4, kPayload, collect);
     benchmark::DoNotOptimize(tally);
   }
+  allocations.Report(state, n);
   PerControl(state, n);
 }
 
@@ -250,10 +374,13 @@ void SplitSizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_SyncEvent)->Apply(BroadcastSizes);
+BENCHMARK(BM_PublishedSyncEvent)->Apply(BroadcastSizes);
 BENCHMARK(BM_PlainLoop)->Apply(BroadcastSizes);
 BENCHMARK(BM_PlainLoopReusedBuffer)->Apply(BroadcastSizes);
-BENCHMARK(BM_QtSignal)->Apply(BroadcastSizes);
-BENCHMARK(BM_Signals2)->Apply(BroadcastSizes);
+BENCHMARK(BM_QtSignal<Copy::Fresh>)->Apply(BroadcastSizes);
+BENCHMARK(BM_QtSignal<Copy::Reuse>)->Apply(BroadcastSizes);
+BENCHMARK(BM_Signals2<Copy::Fresh>)->Apply(BroadcastSizes);
+BENCHMARK(BM_Signals2<Copy::Reuse>)->Apply(BroadcastSizes);
 BENCHMARK(BM_CreateThenDestroy<Order::Creation>)->Apply(PairSizes);
 BENCHMARK(BM_CreateThenDestroy<Order::Reverse>)->Apply(PairSizes);
 BENCHMARK(BM_CreateDestroy<Order::Creation>)->Apply(SplitSizes);

@@ -1,6 +1,7 @@
 #include "quillby/screens/DetailScreen.h"
 
 #include "quillby/protocol/Messages.h"
+#include "quillby/protocol/Payload.h"
 #include "quillby/screens/Form2.h"
 
 namespace quillby {
@@ -64,6 +65,22 @@ void DetailScreen::OpenUpdateScreen(bool modal) {
     frmUpdate.Show(1, *this);
   } else {
     frmUpdate.Show();
+  }
+}
+
+void DetailScreen::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
+  if (event.Handle == hWnd()) return;
+  switch (event.Msg) {
+    case MSG_CLOSE_ALL:
+      Unload();
+      break;
+    case MSG_UPDATE:
+      if (event.Param1 != PHASE_COMMIT) break;
+      if (const auto card = TryReadCardPayload(event.Delivery)) TakeCommit(event, *card);
+      break;
+    default:
+      OnMessage(event);
+      break;
   }
 }
 

@@ -36,6 +36,13 @@ class DetailScreen : public toolkit::Screen {
   DetailScreen(std::string caption, std::int32_t kind);
 
   void Form_Load() override;
+  // What both detail screens receive: nothing of their own messages; MSG_CLOSE_ALL closes
+  // the screen, whatever the payload holds; a commit is taken up (TakeCommit) when its
+  // payload reads as a card. Any other message goes to OnMessage.
+  void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) final;
+  // A message neither detail screen handles alike, from another screen; it reads the payload
+  // only when its handling needs the card, and ignores the message when it cannot be read.
+  virtual void OnMessage(corvalen::CorvalenEvent& event) = 0;
 
   // MSG_UPDATE, PHASE_COMMIT: a commit of this screen's own card becomes its record and
   // shows its four values; a commit of another card leaves the screen as it is.

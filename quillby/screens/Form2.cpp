@@ -3,7 +3,7 @@
 #include <string>
 
 #include "quillby/protocol/CardPayload.h"
-#include "quillby/screens/Payload.h"
+#include "quillby/protocol/Payload.h"
 
 namespace quillby {
 
@@ -100,18 +100,21 @@ void Form2::Command1_Click() {
 
 void Form2::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
   if (event.Handle == hWnd()) return;
-  const auto card = TryReadCardPayload(event.Delivery);
-  if (!card) return;
-  const bool blnSameCard = IsSameCard(Text0.Text(), card->id);
+  // The payload is read only by the handlings that need the card; one that cannot be read
+  // then leaves the screen as it is.
   switch (event.Msg) {
     case MSG_CLOSE_ALL:
       Unload();
       break;
-    case MSG_UPDATE:
+    case MSG_UPDATE: {
+      if (event.Param1 != PHASE_ASK && event.Param1 != PHASE_COMMIT) break;
+      const auto card = TryReadCardPayload(event.Delivery);
+      if (!card) break;
+      const bool blnSameCard = IsSameCard(Text0.Text(), card->id);
       if (event.Param1 == PHASE_ASK) {
         if (blnSameCard) event.Cancel = Check1.Value() == toolkit::vbChecked;
         if (event.Cancel) event.Collect += Caption() + "\r\n";
-      } else if (event.Param1 == PHASE_COMMIT && blnSameCard) {
+      } else if (blnSameCard) {
         Text1.Text(card->strName);
         Text2.Text(card->strAddr);
         Text3.Text(card->strTel);
@@ -119,8 +122,15 @@ void Form2::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
         Check1.Value(toolkit::vbUnchecked);
       }
       break;
+    }
     case MSG_DETAIL_CLOSED:
-      if (event.Param1 == glngKind && (glngKind != KIND_DETAIL || blnSameCard)) Unload();
+      if (event.Param1 != glngKind) break;
+      // An update screen opened from a detail screen closes with that card's screen only.
+      if (glngKind == KIND_DETAIL) {
+        const auto card = TryReadCardPayload(event.Delivery);
+        if (!card || !IsSameCard(Text0.Text(), card->id)) break;
+      }
+      Unload();
       break;
     default:
       break;

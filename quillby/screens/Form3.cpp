@@ -3,9 +3,9 @@
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "quillby/protocol/CardPayload.h"
 #include "quillby/protocol/Messages.h"
+#include "quillby/protocol/Payload.h"
 #include "quillby/screens/Form1.h"
 #include "quillby/screens/Form4.h"
-#include "quillby/screens/Payload.h"
 
 namespace quillby {
 

@@ -1,7 +1,7 @@
 #include "quillby/screens/Form4.h"
 
 #include "quillby/protocol/Messages.h"
-#include "quillby/screens/Payload.h"
+#include "quillby/protocol/Payload.h"
 
 namespace quillby {
 
@@ -17,23 +17,11 @@ void Form4::Form_Unload() {
   gstrXML.clear();
 }
 
-void Form4::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
-  if (event.Handle == hWnd()) return;
-  const auto card = TryReadCardPayload(event.Delivery);
-  if (!card) return;
-  switch (event.Msg) {
-    case MSG_CLOSE_ALL:
-      Unload();
-      break;
-    case MSG_UPDATE:
-      if (event.Param1 == PHASE_COMMIT) TakeCommit(event, *card);
-      break;
-    case MSG_SELECT:
-      gstrXML = event.Delivery;
-      ShowCard(*card);
-      break;
-    default:
-      break;
+void Form4::OnMessage(corvalen::CorvalenEvent& event) {
+  if (event.Msg != MSG_SELECT) return;
+  if (const auto card = TryReadCardPayload(event.Delivery)) {
+    gstrXML = event.Delivery;
+    ShowCard(*card);
   }
 }
 

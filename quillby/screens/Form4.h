@@ -13,7 +13,7 @@ class Form4 : public DetailScreen {
 
  protected:
   void Form_Unload() override;
-  void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
+  void OnMessage(corvalen::CorvalenEvent& event) override;
 };
 
 // The one linked detail screen.

@@ -3,11 +3,12 @@
 #include <array>
 #include <span>
 
-#include "corvalen/Catalogue.h"
-#include "corvalen/Dispatch.h"
 #include "corvalen/Error.h"
-#include "corvalen/EventSink.h"
 #include "corvalen/Variant.h"
+#include "corvalen/catalogue/Catalogue.h"
+#include "corvalen/catalogue/Dispatch.h"
+#include "corvalen/catalogue/EventSink.h"
+#include "corvalen/catalogue/MemberIds.h"
 
 namespace quillby::toolkit {
 
@@ -42,16 +43,24 @@ void SyncHost::Attach() {
   const corvalen::ClassInfo* cls = corvalen::Catalogue::FindClass(kProgId);
   control->dispatch->Advise(std::make_shared<corvalen::EventSink>(
       *cls->events, [this](std::int32_t memberId, std::span<corvalen::Variant> args) {
-        if (memberId != corvalen::Catalogue::kCorvalenId || !m_onCorvalen) return;
-        std::string collect = args[kCollect].AsString();
-        corvalen::CorvalenEvent event{Int32(args[kHandle]),       Int32(args[kMsg]),
-                                      Int32(args[kParam1]),       Int32(args[kPram2]),
-                                      args[kDelivery].AsString(), collect,
+        if (memberId != corvalen::kCorvalenId || !m_onCorvalen) return;
+        // The sink's arguments are its own for this event: their texts are lent to the
+        // event and taken back, never copied.
+        std::string collect;
+        args[kCollect].SwapText(collect);
+        corvalen::CorvalenEvent event{Int32(args[kHandle]),
+                                      Int32(args[kMsg]),
+                                      Int32(args[kParam1]),
+                                      Int32(args[kPram2]),
+                                      {},
+                                      collect,
                                       args[kCancel].AsBool()};
+        args[kDelivery].SwapText(event.Delivery);
         m_onCorvalen(event);
         // The sink outlives this call even when the handler closed the screen; the host
         // object does too (a screen is never deleted while one of its handlers runs).
-        args[kCollect] = std::move(collect);
+        args[kDelivery].SwapText(event.Delivery);
+        args[kCollect].SwapText(collect);
         args[kCancel] = event.Cancel;
       }));
   m_control = std::move(control);
@@ -66,12 +75,19 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   if (!m_control) {
     throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
   }
-  std::array<corvalen::Variant, 6> args{pHandle, Msg, Param1, Pram2, Delivery, Collect};
+  std::array<corvalen::Variant, 6> args{pHandle, Msg, Param1, Pram2, Delivery, {}};
+  // Collect is lent to the call and taken back; a call that raises answers nothing, and
+  // Invoke then leaves the argument as it was lent.
+  args[5].SwapText(Collect);
+  struct Return {
+    corvalen::Variant& argument;
+    std::string& collect;
+    ~Return() { argument.SwapText(collect); }
+  } giveBack{args[5], Collect};
   // The broadcast may close this host's screen and so destroy the object it runs on:
   // nothing of m_control is touched once Invoke has returned.
-  const corvalen::Variant verdict = m_control->dispatch->Invoke(corvalen::Catalogue::kSyncEventId,
-                                                                corvalen::InvokeKind::Method, args);
-  Collect = args[5].AsString();
+  const corvalen::Variant verdict =
+      m_control->dispatch->Invoke(corvalen::kSyncEventId, corvalen::InvokeKind::Method, args);
   return verdict.AsBool();
 }
 

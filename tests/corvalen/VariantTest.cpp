@@ -90,3 +90,58 @@ TEST(VariantText, StringLiteralIsTextNotBool) {
 
 }  // namespace
 }  // namespace corvalen
+
+namespace corvalen {
+namespace {
+
+TEST(VariantText, SwapTextExchangesWithoutCopyingAndMakesAnyKindText) {
+  std::string buffer(100, 'x');
+  const char* room = buffer.data();
+  Variant v = 5;
+  v.SwapText(buffer);
+  EXPECT_EQ(v, Variant(std::string(100, 'x')));
+  EXPECT_EQ(v.AsString().data(), room);  // the same characters, not a copy
+  EXPECT_EQ(buffer, "");
+  v.SwapText(buffer);
+  EXPECT_EQ(buffer.data(), room);
+  EXPECT_EQ(v, Variant(""));
+}
+
+TEST(VariantText, AssignTextReusesTheRoomOfHeldText) {
+  Variant v = std::string(100, 'x');
+  const char* room = v.AsString().data();
+  v.AssignText("short");
+  EXPECT_EQ(v, Variant("short"));
+  EXPECT_EQ(v.AsString().data(), room);
+  v.AssignText("");
+  EXPECT_EQ(v, Variant(""));
+  Variant n = Null{};
+  n.AssignText("t");
+  EXPECT_EQ(n, Variant("t"));
+}
+
+TEST(VariantAssign, NumbersAndBooleansKeepTheirKindAndPointersStayText) {
+  Variant v;
+  v = 7;
+  EXPECT_EQ(v, Variant(7));
+  v = 7u;
+  EXPECT_EQ(v, Variant(7u));
+  EXPECT_NE(v, Variant(7));  // held unsigned, as the constructor holds it
+  v = true;
+  EXPECT_EQ(v, Variant(true));
+  v = "text";
+  EXPECT_EQ(v.Type(), Variant::Kind::Text);
+  EXPECT_EQ(v.AsString(), "text");
+}
+
+TEST(VariantAssign, HoldsSignedOnlyForSignedIntegersInTheRange) {
+  EXPECT_TRUE(Variant(5).HoldsSigned(0, 5));
+  EXPECT_FALSE(Variant(6).HoldsSigned(0, 5));
+  EXPECT_FALSE(Variant(-1).HoldsSigned(0, 5));
+  EXPECT_FALSE(Variant(5u).HoldsSigned(0, 5));
+  EXPECT_FALSE(Variant("5").HoldsSigned(0, 5));
+  EXPECT_FALSE(Variant(5.0).HoldsSigned(0, 5));
+}
+
+}  // namespace
+}  // namespace corvalen

@@ -1,4 +1,4 @@
-#include "corvalen/Catalogue.h"
+#include "corvalen/catalogue/Catalogue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

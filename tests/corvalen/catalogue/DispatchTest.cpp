@@ -1,4 +1,4 @@
-#include "corvalen/Dispatch.h"
+#include "corvalen/catalogue/Dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,7 @@ class Recorder final : public Dispatch {
   std::vector<std::vector<Variant>> calls;
   Variant answer = true;
   std::int16_t small = 7;
+  bool raise = false;  // Echo raises after assigning its by-ref arguments
 
  protected:
   Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) override {
@@ -54,6 +55,7 @@ class Recorder final : public Dispatch {
     if (member.name == "Echo") {
       args[1] = args[1].AsString() + "!";
       args[2] = answer;
+      if (raise) throw Error(5, "raised by the member");
       return "n=" + std::to_string(args[0].AsInteger());
     }
     if (member.kind == InvokeKind::PropertyGet) return small;
@@ -83,6 +85,38 @@ TEST(DispatchInvoke, ByRefAnswerIsWrittenBackInItsDeclaredType) {
 
   r.answer = "not a Boolean";
   EXPECT_EQ(ErrorNumberOf([&] { r.Invoke(10, InvokeKind::Method, args); }), 13);
+}
+
+TEST(DispatchInvoke, MemberThatRaisesLeavesTheCallersArgumentsAsTheyWere) {
+  Recorder r;
+  r.raise = true;
+  std::array<Variant, 3> args{1, "kept", false};
+  for (int round = 0; round < 2; ++round) {  // the reused argument room holds no stale answer
+    EXPECT_EQ(ErrorNumberOf([&] { r.Invoke(10, InvokeKind::Method, args); }), 5);
+    EXPECT_EQ(args, (std::array<Variant, 3>{1, "kept", false}));
+  }
+  r.raise = false;
+  EXPECT_EQ(r.Invoke(10, InvokeKind::Method, args), Variant("n=1"));
+  EXPECT_EQ(args[1], Variant("kept!"));
+}
+
+TEST(DispatchInvokeInPlace, ConvertsTheCallersArrayAndRunsTheMemberOnIt) {
+  Recorder r;
+  std::array<Variant, 3> args{"12", 5, 0};
+  EXPECT_EQ(r.InvokeInPlace(10, InvokeKind::Method, args), Variant("n=12"));
+  EXPECT_EQ(r.calls.at(0), (std::vector<Variant>{12, "5", false}));
+  EXPECT_EQ(args, (std::array<Variant, 3>{12, "5!", true}));  // converted in place
+
+  r.answer = 5;  // a by-ref answer of another kind ends in the declared one
+  EXPECT_EQ(r.InvokeInPlace(10, InvokeKind::Method, args), Variant("n=12"));
+  EXPECT_EQ(args[2], Variant(true));
+
+  std::array<Variant, 3> bad{"twelve", "t", false};
+  std::array<Variant, 2> two{1, 2};
+  EXPECT_EQ(ErrorNumberOf([&] { r.InvokeInPlace(10, InvokeKind::Method, bad); }), 13);
+  EXPECT_EQ(ErrorNumberOf([&] { r.InvokeInPlace(10, InvokeKind::Method, two); }), 450);
+  EXPECT_EQ(ErrorNumberOf([&] { r.InvokeInPlace(99, InvokeKind::Method, two); }), 438);
+  EXPECT_EQ(r.calls.size(), 2u);
 }
 
 TEST(DispatchInvoke, PropertyReadAndWriteShareTheIdAndAreToldApartByKind) {

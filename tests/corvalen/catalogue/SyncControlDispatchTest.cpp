@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "corvalen/Catalogue.h"
 #include "corvalen/Error.h"
-#include "corvalen/EventSink.h"
+#include "corvalen/catalogue/Catalogue.h"
+#include "corvalen/catalogue/EventSink.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {
@@ -224,6 +224,102 @@ TEST(SyncControlDispatch, ErrorInASinkReachesTheCaller) {
   EXPECT_EQ(ErrorNumberOf([&] { SyncEvent(*a.control, 1, 1, ""); }), 5);
   a.onCorvalen = {};
   EXPECT_TRUE(SyncEvent(*a.control, 1, 1, "").verdict);  // the hub is usable again
+}
+
+TEST(SyncControlDispatch, NestedBroadcastKeepsTheOuterHostsArgumentsAndAnswers) {
+  Host a("A"), b("B"), c("C");
+  for (Host* h : {&a, &b, &c}) AppendName(*h);
+  Broadcast inner{};
+  std::vector<Variant> outerAfterNested;
+  a.onCorvalen = [&](std::span<Variant> args) {
+    if (args[1].AsInteger() != 1) {  // the nested broadcast: append, B vetoes below
+      args[5] = args[5].AsString() + "a;";
+      return;
+    }
+    args[5] = args[5].AsString() + "A-before;";
+    inner = SyncEvent(*a.control, 2, 9, "<id>inner</id>", "inner;");
+    args[5] = args[5].AsString() + "A-after;";
+    outerAfterNested.assign(args.begin(), args.end());
+  };
+  b.onCorvalen = [&](std::span<Variant> args) {
+    args[5] = args[5].AsString() + "B;";
+    if (args[1].AsInteger() == 9) args[6] = true;
+  };
+  const Broadcast outer = SyncEvent(*c.control, 1, 1, "<id>outer</id>", "outer;");
+  EXPECT_EQ(inner.collect, "inner;a;B;C;");
+  EXPECT_FALSE(inner.verdict);
+  EXPECT_EQ(outer.collect, "outer;A-before;A-after;B;C;");
+  ASSERT_EQ(outerAfterNested.size(), 7u);
+  EXPECT_EQ(outerAfterNested[0], Variant(1));
+  EXPECT_EQ(outerAfterNested[1], Variant(1));
+  EXPECT_EQ(outerAfterNested[4], Variant("<id>outer</id>"));
+  EXPECT_EQ(outerAfterNested[6], Variant(false));
+  ASSERT_EQ(b.received.size(), 2u);  // the nested one first, then the outer one
+  EXPECT_EQ(b.received[1][4], Variant("<id>outer</id>"));
+  EXPECT_EQ(b.received[1][5], Variant("outer;A-before;A-after;"));
+  EXPECT_EQ(b.received[1][6], Variant(false));  // B's inner veto does not leak into the outer
+}
+
+TEST(SyncControlDispatch, BroadcastAfterASinkRaisedMidWalkIsWhole) {
+  Host a("A"), b("B"), c("C");
+  for (Host* h : {&a, &b, &c}) AppendName(*h);
+  b.onCorvalen = [](std::span<Variant> args) {
+    args[5] = args[5].AsString() + "B;";
+    args[6] = true;
+    throw Error(5, "failed in the host");
+  };
+  std::array<Variant, 6> args{1, 1, 10, 20, "<id>7</id>", "start;"};
+  EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030007, InvokeKind::Method, args); }), 5);
+  EXPECT_EQ(args[5], Variant("start;"));  // a failed call answers nothing
+  EXPECT_TRUE(c.received.empty());
+
+  AppendName(b);
+  const Broadcast again = SyncEvent(*a.control, 1, 1, "<id>8</id>", "again;");
+  EXPECT_TRUE(again.verdict);
+  EXPECT_EQ(again.collect, "again;A;B;C;");
+  for (Host* h : {&a, &b, &c}) {
+    EXPECT_EQ(h->received.back()[4], Variant("<id>8</id>")) << h->name;
+    EXPECT_EQ(h->received.back()[6], Variant(false)) << h->name;
+  }
+}
+
+TEST(SyncControlDispatch, TypedSenderKeepsTheAnswersMadeBeforeASinkRaised) {
+  SyncControl typed([](CorvalenEvent& e) { e.Collect += "T;"; });
+  Host a("A");
+  a.onCorvalen = [](std::span<Variant> args) {
+    args[5] = args[5].AsString() + "A;";
+    throw Error(5, "failed in the host");
+  };
+  std::string collect = "s;";
+  EXPECT_EQ(ErrorNumberOf([&] { typed.SyncEvent(1, 1, 0, 0, "", collect); }), 5);
+  EXPECT_EQ(collect, "s;T;");  // as a typed host leaves it; the raising sink's answer is lost
+}
+
+// A sink of the host's own making, not an EventSink: its answers come in other kinds.
+class LooseSink final : public Dispatch {
+ public:
+  const InterfaceInfo& Interface() const override {
+    return *Catalogue::FindInterface("__SyncControl");
+  }
+  std::vector<Variant> seen;
+
+ protected:
+  Variant InvokeMember(const MemberInfo&, std::span<Variant> args) override {
+    seen.assign(args.begin(), args.end());
+    args[5] = 42;      // an integer for the text
+    args[6] = "True";  // text for the Boolean
+    return {};
+  }
+};
+
+TEST(SyncControlDispatch, SinkOfAnotherKindGetsDeclaredTypesAndItsAnswersConverted) {
+  auto control = Catalogue::CreateObject("Corvalen.SyncControl");
+  auto sink = std::make_shared<LooseSink>();
+  control->Advise(sink);
+  const Broadcast result = SyncEvent(*control, 3, 4, "<id>1</id>", "x");
+  EXPECT_FALSE(result.verdict);
+  EXPECT_EQ(result.collect, "42");
+  EXPECT_EQ(sink->seen, (std::vector<Variant>{3, 4, 10, 20, "<id>1</id>", "x", false}));
 }
 
 }  // namespace

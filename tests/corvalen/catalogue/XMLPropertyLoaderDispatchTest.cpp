@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "corvalen/Catalogue.h"
 #include "corvalen/Error.h"
+#include "corvalen/catalogue/Catalogue.h"
 
 namespace corvalen {
 namespace {

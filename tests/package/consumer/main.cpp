@@ -4,6 +4,7 @@
 
 #include "corvalen/Error.h"
 #include "corvalen/Variant.h"
+#include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/sync/SyncControl.h"
 
 int main() {
@@ -14,6 +15,9 @@ int main() {
   try {
     throw corvalen::Error(corvalen::ErrNoObject, "no object");
   } catch (const corvalen::Error& e) {
-    return e.Number() == 91 && corvalen::Variant(42).Text() == "42" ? 0 : 1;
+    return e.Number() == 91 && corvalen::Variant(42).Text() == "42" &&
+                   corvalen::Catalogue::FindClass("Corvalen.SyncControl") != nullptr
+               ? 0
+               : 1;
   }
 }

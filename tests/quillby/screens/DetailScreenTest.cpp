@@ -132,7 +132,7 @@ TEST_F(DetailScreenTest, MessagesThatDoNotConcernTheScreenChangeNothing) {
       {"closed linked detail", MSG_DETAIL_CLOSED, KIND_LINKED_DETAIL, IdPayload("1")},
       {"unknown kind", 42, 0, payload},
       {"unreadable commit", MSG_UPDATE, PHASE_COMMIT, "<card><id>1</id>"},
-      {"unreadable close-all", MSG_CLOSE_ALL, 0, "&"},
+      {"unreadable select", MSG_SELECT, 0, "&"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +144,40 @@ TEST_F(DetailScreenTest, MessagesThatDoNotConcernTheScreenChangeNothing) {
     EXPECT_EQ(ShownCard(detail), kCard1);
     EXPECT_EQ(ShownCard(linked), kCard1);
   }
+  EXPECT_TRUE(msgBoxes.boxes.empty());
+}
+
+// A screen reads the payload only where its handling needs the card: closing needs none.
+TEST_F(DetailScreenTest, UnreadablePayloadIsIgnoredOnlyWhereTheCardIsNeeded) {
+  Form3& list = OpenList();
+  Form1& detail = OpenDetail(list, 1);
+  Form4& linked = OpenLinked(list, 1);
+  Form2& update = OpenUpdate(detail);
+  Form2& linkedUpdate = OpenUpdate(linked);
+  Probe sender;
+  for (const char* unreadable : {"&", "<card><id>1</id>"}) {
+    SCOPED_TRACE(unreadable);
+    std::string collect;
+    EXPECT_TRUE(sender.Send(MSG_FIND_DETAIL, 0, unreadable, collect));
+    EXPECT_TRUE(sender.Send(MSG_UPDATE, PHASE_ASK, unreadable, collect));
+    EXPECT_TRUE(sender.Send(MSG_DETAIL_CLOSED, KIND_DETAIL, unreadable, collect));
+    EXPECT_EQ(collect, "");
+    for (toolkit::Screen* screen :
+         std::initializer_list<toolkit::Screen*>{&detail, &linked, &update, &linkedUpdate}) {
+      EXPECT_TRUE(screen->Loaded()) << ShownCaption(*screen);
+    }
+  }
+  // Closing the linked screen's update screens needs no card either.
+  std::string collect;
+  EXPECT_TRUE(sender.Send(MSG_DETAIL_CLOSED, KIND_LINKED_DETAIL, "&", collect));
+  EXPECT_FALSE(linkedUpdate.Loaded());
+  EXPECT_TRUE(update.Loaded());
+
+  EXPECT_TRUE(sender.Send(MSG_CLOSE_ALL, 0, "&", collect));
+  EXPECT_FALSE(detail.Loaded());
+  EXPECT_FALSE(linked.Loaded());
+  EXPECT_FALSE(update.Loaded());
+  EXPECT_TRUE(list.Loaded());  // the list screen is the one that sends it
   EXPECT_TRUE(msgBoxes.boxes.empty());
 }
 

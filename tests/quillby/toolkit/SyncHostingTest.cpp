@@ -148,5 +148,27 @@ TEST(SyncHosting, HostOnItsOwnAttachesAndDetaches) {
   EXPECT_EQ(received, 1);
 }
 
+TEST(SyncHosting, CallerKeepsItsCollectWhenAHandlerRaisesAndGetsEveryAnswerOtherwise) {
+  bool raise = true;
+  std::string innerCollect;
+  SyncHost a([&](corvalen::CorvalenEvent& e) { e.Collect += "A;"; });
+  SyncHost b([&](corvalen::CorvalenEvent& e) {
+    e.Collect += "B:" + e.Delivery + ";";
+    if (e.Msg == kLater && raise) throw corvalen::Error(5, "failed in the host");
+    if (e.Msg == kLater) a.SyncEvent(1, kAsk, 0, 0, "inner", innerCollect);  // nested
+  });
+  a.Attach();
+  b.Attach();
+  const std::string start = "a text longer than any inline buffer;";
+  std::string collect = start;
+  EXPECT_THROW(a.SyncEvent(1, kLater, 0, 0, "<id>1</id>", collect), corvalen::Error);
+  EXPECT_EQ(collect, start);
+
+  raise = false;
+  a.SyncEvent(1, kLater, 0, 0, "<id>2</id>", collect);  // the nested answers skew the verdict
+  EXPECT_EQ(collect, start + "A;B:<id>2</id>;");
+  EXPECT_EQ(innerCollect, "A;B:inner;");
+}
+
 }  // namespace
 }  // namespace quillby::toolkit

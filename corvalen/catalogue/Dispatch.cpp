@@ -1,10 +1,11 @@
-#include "corvalen/Dispatch.h"
+#include "corvalen/catalogue/Dispatch.h"
 
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,78 @@ bool ToBool(const Variant& value) {
   }
 }
 
+const MemberInfo& FindMember(const InterfaceInfo& itf, std::int32_t memberId, InvokeKind kind,
+                             std::size_t argumentCount) {
+  const MemberInfo* member = nullptr;
+  for (const MemberInfo& candidate : itf.members) {
+    if (candidate.memberId == memberId && Includes(kind, candidate.kind)) {
+      member = &candidate;
+      break;
+    }
+  }
+  if (member == nullptr) {
+    throw Error(kErrNoMember,
+                "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
+  }
+  if (argumentCount != member->params.size()) {
+    throw Error(kErrArgumentCount,
+                "引数の数が一致していません。または不正なプロパティを指定しています。");
+  }
+  return *member;
+}
+
+// Whether a value already is what an argument of `type` becomes, so that converting it would
+// only copy it. An integer held unsigned is converted, so the member sees it held signed.
+[[gnu::always_inline]] inline bool Fits(const Variant& value, ValueType type) {
+  switch (type) {
+    case ValueType::Variant:
+    case ValueType::None:
+      return true;
+    case ValueType::Text:
+      return value.Type() == Variant::Kind::Text;
+    case ValueType::Bool:
+      return value.Type() == Variant::Kind::Bool;
+    case ValueType::Int16:
+      return value.HoldsSigned(std::numeric_limits<std::int16_t>::min(),
+                               std::numeric_limits<std::int16_t>::max());
+    case ValueType::Int32:
+      return value.HoldsSigned(std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
+  }
+  return false;
+}
+
+// The converted arguments of the Invoke calls running on this thread, one array per nesting
+// depth. The arrays outlive the calls, so a text argument is copied into room it already has.
+struct ArgumentFrames {
+  std::vector<std::unique_ptr<std::array<Variant, kInlineArgs>>> frames;
+  std::size_t depth = 0;
+};
+
+thread_local ArgumentFrames t_argumentFrames;
+
+class FrameLease {
+ public:
+  FrameLease() : m_frames(t_argumentFrames) {
+    if (m_frames.frames.size() <= m_frames.depth) {
+      m_frames.frames.push_back(std::make_unique<std::array<Variant, kInlineArgs>>());
+    }
+    m_values = m_frames.frames[m_frames.depth].get();
+    ++m_frames.depth;
+  }
+  FrameLease(const FrameLease&) = delete;
+  FrameLease& operator=(const FrameLease&) = delete;
+  ~FrameLease() { --m_frames.depth; }
+
+  std::span<Variant> Values(std::size_t count) const {
+    return std::span<Variant>(*m_values).first(count);
+  }
+
+ private:
+  ArgumentFrames& m_frames;
+  std::array<Variant, kInlineArgs>* m_values;
+};
+
 }  // namespace
 
 Dispatch::~Dispatch() = default;
@@ -133,40 +206,55 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
 }
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
-  const MemberInfo* member = nullptr;
-  for (const MemberInfo& candidate : Interface().members) {
-    if (candidate.memberId == memberId && Includes(kind, candidate.kind)) {
-      member = &candidate;
-      break;
+  const MemberInfo& member = FindMember(Interface(), memberId, kind, args.size());
+  const std::span<const ParamInfo> params = member.params;
+  if (params.size() > kInlineArgs) {
+    std::vector<Variant> values(args.begin(), args.end());
+    return InvokeConverted(member, args, values);
+  }
+  const FrameLease lease;
+  return InvokeConverted(member, args, lease.Values(params.size()));
+}
+
+Variant Dispatch::InvokeConverted(const MemberInfo& member, std::span<Variant> args,
+                                  std::span<Variant> values) {
+  const std::span<const ParamInfo> params = member.params;
+  // Every argument is converted before the member runs, so a bad one changes nothing.
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (Fits(args[i], params[i].type)) {
+      values[i] = args[i];
+    } else {
+      values[i] = Coerce(args[i], params[i].type);
     }
   }
-  if (member == nullptr) {
-    throw Error(kErrNoMember,
-                "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
-  }
-  const std::span<const ParamInfo> params = member->params;
-  if (args.size() != params.size()) {
-    throw Error(kErrArgumentCount,
-                "引数の数が一致していません。または不正なプロパティを指定しています。");
-  }
-
-  std::array<Variant, kInlineArgs> inlineValues;
-  std::vector<Variant> heapValues;
-  std::span<Variant> values;
-  if (params.size() <= kInlineArgs) {
-    values = std::span<Variant>(inlineValues).first(params.size());
-  } else {
-    heapValues.resize(params.size());
-    values = heapValues;
-  }
-  // Every argument is converted before the member runs, so a bad one changes nothing.
-  for (std::size_t i = 0; i < params.size(); ++i) values[i] = Coerce(args[i], params[i].type);
 
   // From here on `this` may be gone; only the static member description and locals are used.
-  Variant result = InvokeMember(*member, values);
+  Variant result = InvokeMember(member, values);
 
+  // The by-reference values change places with the caller's, so the frame keeps their room.
   for (std::size_t i = 0; i < params.size(); ++i) {
-    if (params[i].byRef) args[i] = Coerce(values[i], params[i].type);
+    if (!params[i].byRef) continue;
+    if (Fits(values[i], params[i].type)) {
+      std::swap(args[i], values[i]);
+    } else {
+      args[i] = Coerce(values[i], params[i].type);
+    }
+  }
+  return result;
+}
+
+Variant Dispatch::InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
+  const MemberInfo& member = FindMember(Interface(), memberId, kind, args.size());
+  const std::span<const ParamInfo> params = member.params;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (!Fits(args[i], params[i].type)) args[i] = Coerce(args[i], params[i].type);
+  }
+  // `this` may be gone once the member returns.
+  Variant result = InvokeMember(member, args);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (params[i].byRef && !Fits(args[i], params[i].type)) {
+      args[i] = Coerce(args[i], params[i].type);
+    }
   }
   return result;
 }

@@ -1,4 +1,4 @@
-#include "corvalen/XMLPropertyLoaderDispatch.h"
+#include "corvalen/catalogue/XMLPropertyLoaderDispatch.h"
 
 #include <cstdint>
 #include <string>

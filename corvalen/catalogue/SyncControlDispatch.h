@@ -3,8 +3,8 @@
 #include <memory>
 #include <span>
 
-#include "corvalen/Dispatch.h"
-#include "corvalen/TypeInfo.h"
+#include "corvalen/catalogue/Dispatch.h"
+#include "corvalen/catalogue/TypeInfo.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {

@@ -5,8 +5,8 @@
 //
 // A host that knows only the published facts drives a control like this:
 //
-//   #include "corvalen/Catalogue.h"
-//   #include "corvalen/EventSink.h"
+//   #include "corvalen/catalogue/Catalogue.h"
+//   #include "corvalen/catalogue/EventSink.h"
 //
 //   std::unique_ptr<corvalen::Dispatch> sync =
 //       corvalen::Catalogue::CreateObject("Corvalen.SyncControl");
@@ -30,17 +30,18 @@
 #include <string_view>
 
 #include "corvalen/CorvalenExport.h"
-#include "corvalen/Dispatch.h"
-#include "corvalen/TypeInfo.h"
+#include "corvalen/catalogue/Dispatch.h"
+#include "corvalen/catalogue/MemberIds.h"
+#include "corvalen/catalogue/TypeInfo.h"
 
 namespace corvalen {
 
 class CORVALEN_EXPORT Catalogue {
  public:
-  // Member id of SyncEvent in _SyncControl.
-  static constexpr std::int32_t kSyncEventId = 0x60030007;
-  // Member id of the event Corvalen in __SyncControl.
-  static constexpr std::int32_t kCorvalenId = 1;
+  // Member id of SyncEvent in _SyncControl (also corvalen::kSyncEventId).
+  static constexpr std::int32_t kSyncEventId = corvalen::kSyncEventId;
+  // Member id of the event Corvalen in __SyncControl (also corvalen::kCorvalenId).
+  static constexpr std::int32_t kCorvalenId = corvalen::kCorvalenId;
 
   Catalogue() = delete;
 

@@ -1,11 +1,11 @@
-#include "corvalen/Catalogue.h"
+#include "corvalen/catalogue/Catalogue.h"
 
 #include <array>
 #include <string>
 
 #include "corvalen/Error.h"
-#include "corvalen/SyncControlDispatch.h"
-#include "corvalen/XMLPropertyLoaderDispatch.h"
+#include "corvalen/catalogue/SyncControlDispatch.h"
+#include "corvalen/catalogue/XMLPropertyLoaderDispatch.h"
 
 namespace corvalen {
 

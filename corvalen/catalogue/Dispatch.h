@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "corvalen/CorvalenExport.h"
-#include "corvalen/TypeInfo.h"
 #include "corvalen/Variant.h"
+#include "corvalen/catalogue/TypeInfo.h"
 
 namespace corvalen {
 
@@ -39,6 +39,12 @@ class CORVALEN_EXPORT Dispatch {
   // closes the caller); Invoke touches nothing of it after the member returns.
   Variant Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args = {});
 
+  // Invoke for a caller whose argument array is its own scratch space: each argument that
+  // needs it is converted in place and the member runs on the array itself, so no argument is
+  // copied. The errors are Invoke's; when one is raised, the arguments are left as they are
+  // at that point (some perhaps converted or assigned by the member).
+  Variant InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::span<Variant> args);
+
   // Attaches the host's event sink, which must answer to this object's event interface;
   // a sink attached before is replaced, and a null sink detaches. The object keeps the sink
   // alive while attached and while an event to it runs.
@@ -66,6 +72,12 @@ class CORVALEN_EXPORT Dispatch {
   // Runs `member`, one of the entries of Interface(), with arguments already converted to
   // their declared types and checked in number. By-reference arguments may be assigned.
   virtual Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) = 0;
+
+ private:
+  // Converts `args` into `values`, runs the member on them and hands the by-reference values
+  // back.
+  Variant InvokeConverted(const MemberInfo& member, std::span<Variant> args,
+                          std::span<Variant> values);
 };
 
 }  // namespace corvalen

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "corvalen/CorvalenExport.h"
-#include "corvalen/Dispatch.h"
-#include "corvalen/TypeInfo.h"
 #include "corvalen/Variant.h"
+#include "corvalen/catalogue/Dispatch.h"
+#include "corvalen/catalogue/TypeInfo.h"
 
 namespace corvalen {
 
@@ -31,6 +31,10 @@ class CORVALEN_EXPORT EventSink final : public Dispatch {
   Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) override;
 
  private:
+  // Delivers its events straight to the handler: it builds their arguments in their declared
+  // types, so there is nothing to convert.
+  friend class SyncControlDispatch;
+
   const InterfaceInfo& m_events;
   Handler m_handler;
 };

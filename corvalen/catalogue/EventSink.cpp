@@ -1,4 +1,4 @@
-#include "corvalen/EventSink.h"
+#include "corvalen/catalogue/EventSink.h"
 
 #include <utility>
 

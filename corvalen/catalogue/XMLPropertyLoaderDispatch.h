@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "corvalen/Dispatch.h"
-#include "corvalen/TypeInfo.h"
+#include "corvalen/catalogue/Dispatch.h"
+#include "corvalen/catalogue/TypeInfo.h"
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 
 namespace corvalen {
