@@ -221,7 +221,7 @@ TEST_F(UpdateScreenTest, SyncSendsAskThenCommitWithTheFiveBoxesUntrimmed) {
     EXPECT_EQ(probe.messages[i].Msg, MSG_UPDATE);
     EXPECT_EQ(probe.messages[i].Param1, i == 0 ? PHASE_ASK : PHASE_COMMIT);
     EXPECT_EQ(probe.messages[i].Handle, update.hWnd());
-    EXPECT_EQ(probe.messages[i].card(), expected);
+    EXPECT_EQ(CardOf(probe.messages[i]), expected);
   }
   EXPECT_EQ(GridRows(list.DataGrid1)[2][2], "  spaced  ");
 }
