@@ -1,7 +1,9 @@
 // Model-based test: a seeded random driver applies user actions to the real screens, and
 // after every step every open screen must show what the reference model says.
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <map>
 #include <random>
 #include <sstream>
@@ -342,7 +344,26 @@ class Driver {
   std::string m_failure;
 };
 
-class ModelTest : public ScreensTest, public ::testing::WithParamInterface<int> {};
+// The driver compares what the widgets hold, never pixels: windows skip painting while the
+// sequences run, which is most of the cost of a step otherwise.
+class NoPainting : public QObject {
+ public:
+  NoPainting() { QCoreApplication::instance()->installEventFilter(this); }
+  ~NoPainting() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* widget = qobject_cast<QWidget*>(object);
+      if (widget && widget->isWindow()) widget->setUpdatesEnabled(false);
+    }
+    return event->type() == QEvent::Paint;
+  }
+};
+
+class ModelTest : public ScreensTest, public ::testing::WithParamInterface<int> {
+  NoPainting m_noPainting;
+};
 
 TEST_P(ModelTest, EveryScreenShowsWhatTheModelSays) {
   for (int i = 0; i < kSequencesPerShard; ++i) {
