@@ -14,6 +14,7 @@
 #include "corvalen/Error.h"
 #include "corvalen/EventSink.h"
 #include "corvalen/sync/SyncControl.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "corvalen/Catalogue.h"
 #include "corvalen/Error.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen {
 namespace {
