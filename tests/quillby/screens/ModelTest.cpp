@@ -300,7 +300,15 @@ class Driver {
       } else {
         const auto& detail = static_cast<const DetailScreen&>(*real);
         if (ShownCard(detail) != screen.shown) return Fail(Name(screen) + " boxes");
-        if (ReadCardPayload(detail.gstrXML) != screen.shown) {
+        // The record is parsed again only when its text changed since the last step.
+        auto read = m_records.find(screen.key);
+        if (read == m_records.end() || read->second.first != detail.gstrXML) {
+          read = m_records
+                     .insert_or_assign(screen.key,
+                                       std::pair(detail.gstrXML, ReadCardPayload(detail.gstrXML)))
+                     .first;
+        }
+        if (read->second.second != screen.shown) {
           return Fail(Name(screen) + " record differs from what it shows");
         }
       }
@@ -337,6 +345,7 @@ class Driver {
   Form3& m_list;
   model::Program m_model;
   std::map<int, toolkit::Screen*> m_real;
+  std::map<int, std::pair<std::string, Card>> m_records;  // detail screens' last record read
   std::vector<std::pair<int, Kind>> m_pending;
   std::vector<std::vector<std::string>> m_expectedVetoes;
   MsgBoxRecorder m_boxes;
