@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "corvalen/Error.h"
+#include "tests/corvalen/ErrorNumber.h"
 #include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen {
 namespace {
-
-std::int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 constexpr std::array<ParamInfo, 3> kEchoParams{{
     {"n", ValueType::Int32, false},

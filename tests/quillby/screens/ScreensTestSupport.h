@@ -25,6 +25,11 @@ void PrintTo(const Card& card, std::ostream* os);
 
 namespace quillby::test {
 
+// The cards of the program's own three rows (ids "0" to "2").
+inline const Card kCard0{"0", "test01", "test02", "test03", "test04"};
+inline const Card kCard1{"1", "test11", "test12", "test13", "test14"};
+inline const Card kCard2{"2", "test21", "test22", "test23", "test24"};
+
 // The card a message carries.
 Card CardOf(const Message& message);
 

@@ -9,8 +9,6 @@ namespace quillby::test {
 namespace {
 
 const std::string kVetoLine = "同期依頼は以下のキャプションの画面でキャンセルされました。";
-const Card kCard0{"0", "test01", "test02", "test03", "test04"};
-const Card kCard1{"1", "test11", "test12", "test13", "test14"};
 
 using Rows = std::vector<std::vector<std::string>>;
 
