@@ -7,21 +7,9 @@
 #include <utility>
 
 #include "corvalen/Error.h"
+#include "quillby/source/RecordsetListenerList.h"
 
 namespace quillby {
-
-struct RecordsetListenerEntry {
-  RecordsetListener listener;
-  bool active = true;
-};
-
-// The consumers of one record set. It outlives its record set while a delivery or a
-// subscription still refers to it; `dead` then silences it.
-struct RecordsetListenerList {
-  std::vector<std::shared_ptr<RecordsetListenerEntry>> entries;
-  const RecordsetShared* openOn = nullptr;  // the rows its record set is open on
-  bool dead = false;
-};
 
 // The rows that a record set and its clones share.
 struct RecordsetShared {
@@ -33,53 +21,6 @@ struct RecordsetShared {
 
 namespace {
 
-constexpr const char* kSourceRecordset = "ADODB.Recordset";
-constexpr const char* kSourceField = "ADODB.Field";
-constexpr const char* kSourceFields = "ADODB.Fields";
-
-[[noreturn]] void Raise(std::int32_t number, const char* source) {
-  const char* text = "";
-  switch (number) {
-    case ErrArgument:
-      text = "引数が間違った型、許容範囲外、または競合しています。";
-      break;
-    case ErrNoCurrentRecord:
-      text =
-          "BOF と EOF のいずれかが True になっているか、または現在のレコードが削除されています。"
-          "要求された操作には、現在のレコードが必要です。";
-      break;
-    case ErrIllegalOperation:
-      text = "この処理では操作は許可されていません。";
-      break;
-    case ErrItemNotFound:
-      text = "要求された名前、または序数に対応する項目がコレクションで見つかりません。";
-      break;
-    case ErrObjectInCollection:
-      text = "オブジェクトは既にコレクション内にあります。追加できません。";
-      break;
-    case ErrObjectClosed:
-      text = "オブジェクトが閉じている場合は、操作は許可されません。";
-      break;
-    case ErrObjectOpen:
-      text = "オブジェクトが開いている場合は、操作は許可されません。";
-      break;
-    case ErrTypeMismatch:
-      text = "型が一致しません。";
-      break;
-    case corvalen::ErrOverflow:
-      text = "オーバーフローしました。";
-      break;
-  }
-  throw corvalen::Error(number, text, source);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -87,17 +28,12 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool IsTextType(DataTypeEnum type) {
-  return type == adBSTR || type == adChar || type == adWChar || type == adVarChar ||
-         type == adVarWChar;
-}
-
 std::int32_t CheckedInt32(double value) {
   // Round half to even, as the platform's integer conversion does.
   const double rounded = std::nearbyint(value);
   if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
         rounded <= std::numeric_limits<std::int32_t>::max())) {
-    Raise(corvalen::ErrOverflow, kSourceField);
+    RaiseRecordsetError(corvalen::ErrOverflow, kSourceField);
   }
   return static_cast<std::int32_t>(rounded);
 }
@@ -105,7 +41,7 @@ std::int32_t CheckedInt32(double value) {
 std::int32_t CheckedInt32(std::int64_t value) {
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
-    Raise(corvalen::ErrOverflow, kSourceField);
+    RaiseRecordsetError(corvalen::ErrOverflow, kSourceField);
   }
   return static_cast<std::int32_t>(value);
 }
@@ -132,18 +68,18 @@ std::int32_t TextToInt32(std::string_view text) {
   std::int64_t integer = 0;
   bool outOfRange = false;
   if (ParseInteger(text, integer, outOfRange)) {
-    if (outOfRange) Raise(corvalen::ErrOverflow, kSourceField);
+    if (outOfRange) RaiseRecordsetError(corvalen::ErrOverflow, kSourceField);
     return CheckedInt32(integer);
   }
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') Raise(ErrTypeMismatch, kSourceField);
+    if (!text.empty() && text.front() == '-') RaiseRecordsetError(ErrTypeMismatch, kSourceField);
   }
   double number = 0;
   const auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::fixed);
   if (text.empty() || end != text.data() + text.size() || ec != std::errc()) {
-    Raise(ErrTypeMismatch, kSourceField);
+    RaiseRecordsetError(ErrTypeMismatch, kSourceField);
   }
   return CheckedInt32(number);
 }
@@ -165,125 +101,7 @@ corvalen::Variant ConvertForField(DataTypeEnum type, const corvalen::Variant& va
   }
 }
 
-// Delivers to the consumers of one record set, over a snapshot so that callbacks may
-// subscribe and unsubscribe.
-template <typename Call>
-void DeliverTo(const std::shared_ptr<RecordsetListenerList>& list, const RecordsetShared* rows,
-               Call&& call) {
-  if (!list || list->entries.empty()) return;
-  const auto snapshot = list->entries;
-  for (const auto& entry : snapshot) {
-    if (list->dead || (rows && list->openOn != rows)) return;
-    if (entry->active) call(entry->listener);
-  }
-}
-
-// Delivers to the consumers of every record set open on the shared rows.
-template <typename Call>
-void DeliverToAll(const std::shared_ptr<RecordsetShared>& shared, Call&& call) {
-  const bool anyone = std::any_of(shared->cursors.begin(), shared->cursors.end(), [](auto& weak) {
-    const auto list = weak.lock();
-    return list && !list->entries.empty();
-  });
-  if (!anyone) return;
-  std::vector<std::shared_ptr<RecordsetListenerList>> lists;
-  lists.reserve(shared->cursors.size());
-  for (const auto& weak : shared->cursors) {
-    if (auto list = weak.lock()) lists.push_back(std::move(list));
-  }
-  for (const auto& list : lists) DeliverTo(list, shared.get(), call);
-}
-
 }  // namespace
-
-// --- RecordsetSubscription ---
-
-RecordsetSubscription::RecordsetSubscription(std::weak_ptr<RecordsetListenerList> list,
-                                             std::shared_ptr<RecordsetListenerEntry> entry)
-    : m_list(std::move(list)), m_entry(std::move(entry)) {}
-
-RecordsetSubscription::RecordsetSubscription(RecordsetSubscription&& other) noexcept
-    : m_list(std::move(other.m_list)), m_entry(std::move(other.m_entry)) {}
-
-RecordsetSubscription& RecordsetSubscription::operator=(RecordsetSubscription&& other) noexcept {
-  if (this != &other) {
-    reset();
-    m_list = std::move(other.m_list);
-    m_entry = std::move(other.m_entry);
-  }
-  return *this;
-}
-
-RecordsetSubscription::~RecordsetSubscription() { reset(); }
-
-void RecordsetSubscription::reset() noexcept {
-  if (!m_entry) return;
-  m_entry->active = false;
-  if (const auto list = m_list.lock()) {
-    auto& entries = list->entries;
-    entries.erase(std::remove(entries.begin(), entries.end(), m_entry), entries.end());
-  }
-  m_entry.reset();
-  m_list.reset();
-}
-
-bool RecordsetSubscription::active() const noexcept {
-  const auto list = m_list.lock();
-  return m_entry && m_entry->active && list && !list->dead;
-}
-
-// --- Field ---
-
-const std::string& Field::Name() const { return m_rs->Defs()[m_index].name; }
-DataTypeEnum Field::Type() const { return m_rs->Defs()[m_index].type; }
-std::int32_t Field::DefinedSize() const { return m_rs->Defs()[m_index].definedSize; }
-FieldAttributeEnum Field::Attributes() const { return m_rs->Defs()[m_index].attributes; }
-
-corvalen::Variant Field::Value() const {
-  m_rs->RequireOpen();
-  const std::int32_t row = m_rs->RequireCurrentRow(kSourceField);
-  const auto& shared = *m_rs->m_shared;
-  return shared.cells[static_cast<std::size_t>(row) * shared.defs.size() + m_index];
-}
-
-void Field::Value(const corvalen::Variant& value) {
-  m_rs->RequireOpen();
-  m_rs->RequireCurrentRow(kSourceField);
-  m_rs->StoreValue(m_index, value);
-}
-
-// --- Fields ---
-
-void Fields::Append(std::string_view name, DataTypeEnum type, std::int32_t definedSize,
-                    FieldAttributeEnum attrib) {
-  if (m_rs->m_shared) Raise(ErrIllegalOperation, kSourceFields);
-  if (name.empty() || (type != adInteger && !IsTextType(type)) || definedSize < 0) {
-    Raise(ErrArgument, kSourceFields);
-  }
-  if (IndexOf(name) >= 0) Raise(ErrObjectInCollection, kSourceFields);
-  m_rs->m_defs.push_back({std::string(name), type, definedSize, attrib});
-}
-
-std::int32_t Fields::Count() const { return static_cast<std::int32_t>(m_rs->Defs().size()); }
-
-Field Fields::Item(std::string_view name) const {
-  const std::int32_t index = IndexOf(name);
-  if (index < 0) Raise(ErrItemNotFound, kSourceFields);
-  return Field(m_rs, index);
-}
-
-Field Fields::Item(std::int32_t index) const {
-  if (index < 0 || index >= Count()) Raise(ErrItemNotFound, kSourceFields);
-  return Field(m_rs, index);
-}
-
-std::int32_t Fields::IndexOf(std::string_view name) const {
-  const auto& defs = m_rs->Defs();
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    if (EqualsIgnoringAsciiCase(defs[i].name, name)) return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
 
 // --- Recordset ---
 
@@ -301,11 +119,11 @@ const std::vector<Recordset::FieldDef>& Recordset::Defs() const {
 }
 
 void Recordset::RequireOpen() const {
-  if (!m_shared) Raise(ErrObjectClosed, kSourceRecordset);
+  if (!m_shared) RaiseRecordsetError(ErrObjectClosed, kSourceRecordset);
 }
 
 std::int32_t Recordset::RequireCurrentRow(const char* source) const {
-  if (m_where != Where::Row) Raise(ErrNoCurrentRecord, source);
+  if (m_where != Where::Row) RaiseRecordsetError(ErrNoCurrentRecord, source);
   return m_row;
 }
 
@@ -351,17 +169,17 @@ void Recordset::Detach() {
 }
 
 void Recordset::CursorType(CursorTypeEnum value) {
-  if (m_shared) Raise(ErrObjectOpen, kSourceRecordset);
+  if (m_shared) RaiseRecordsetError(ErrObjectOpen, kSourceRecordset);
   m_cursorType = value;
 }
 
 void Recordset::LockType(LockTypeEnum value) {
-  if (m_shared) Raise(ErrObjectOpen, kSourceRecordset);
+  if (m_shared) RaiseRecordsetError(ErrObjectOpen, kSourceRecordset);
   m_lockType = value;
 }
 
 void Recordset::Open(CursorTypeEnum cursorType, LockTypeEnum lockType, CommandTypeEnum) {
-  if (m_shared) Raise(ErrObjectOpen, kSourceRecordset);
+  if (m_shared) RaiseRecordsetError(ErrObjectOpen, kSourceRecordset);
   if (cursorType != adOpenUnspecified) m_cursorType = cursorType;
   if (lockType != adLockUnspecified) m_lockType = lockType;
   m_shared = std::make_shared<RecordsetShared>();
@@ -388,7 +206,7 @@ void Recordset::AddNew() {
   SetRow(row);
   m_editMode = adEditAdd;
   const auto own = m_listeners;
-  DeliverToAll(shared, [row](RecordsetListener& l) {
+  DeliverToAll(shared->cursors, shared.get(), [row](RecordsetListener& l) {
     if (l.rowAdded) l.rowAdded(row);
   });
   DeliverTo(own, nullptr, [](RecordsetListener& l) {
@@ -409,28 +227,28 @@ void Recordset::StoreValue(std::int32_t field, const corvalen::Variant& value) {
   const std::int32_t row = m_row;
   shared->cells[static_cast<std::size_t>(row) * shared->defs.size() + field] = std::move(converted);
   if (m_editMode == adEditNone) m_editMode = adEditInProgress;
-  DeliverToAll(shared, [row, field](RecordsetListener& l) {
+  DeliverToAll(shared->cursors, shared.get(), [row, field](RecordsetListener& l) {
     if (l.rowChanged) l.rowChanged(row, field);
   });
 }
 
 void Recordset::MoveFirst() {
   RequireOpen();
-  if (m_shared->rows == 0) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  if (m_shared->rows == 0) RaiseRecordsetError(ErrNoCurrentRecord, kSourceRecordset);
   SetRow(0);
   AnnounceCurrent();
 }
 
 void Recordset::MoveLast() {
   RequireOpen();
-  if (m_shared->rows == 0) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  if (m_shared->rows == 0) RaiseRecordsetError(ErrNoCurrentRecord, kSourceRecordset);
   SetRow(m_shared->rows - 1);
   AnnounceCurrent();
 }
 
 void Recordset::MoveNext() {
   RequireOpen();
-  if (Eof()) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  if (Eof()) RaiseRecordsetError(ErrNoCurrentRecord, kSourceRecordset);
   const std::int32_t next = m_where == Where::Bof ? 0 : m_row + 1;
   if (next < m_shared->rows) {
     SetRow(next);
@@ -442,7 +260,7 @@ void Recordset::MoveNext() {
 
 void Recordset::MovePrevious() {
   RequireOpen();
-  if (Bof()) Raise(ErrNoCurrentRecord, kSourceRecordset);
+  if (Bof()) RaiseRecordsetError(ErrNoCurrentRecord, kSourceRecordset);
   const std::int32_t previous = m_where == Where::Eof ? m_shared->rows - 1 : m_row - 1;
   if (previous >= 0) {
     SetRow(previous);
@@ -479,7 +297,7 @@ std::int32_t Recordset::AbsolutePosition() const {
 
 void Recordset::AbsolutePosition(std::int32_t position) {
   RequireOpen();
-  if (position < 1 || position > m_shared->rows) Raise(ErrArgument, kSourceRecordset);
+  if (position < 1 || position > m_shared->rows) RaiseRecordsetError(ErrArgument, kSourceRecordset);
   SetRow(position - 1);
   AnnounceCurrent();
 }
@@ -509,15 +327,15 @@ void Recordset::Find(std::string_view criteria, std::int32_t skipRecords,
                      SearchDirectionEnum searchDirection) {
   RequireOpen();
   const auto equals = criteria.find('=');
-  if (equals == std::string_view::npos) Raise(ErrArgument, kSourceRecordset);
+  if (equals == std::string_view::npos) RaiseRecordsetError(ErrArgument, kSourceRecordset);
   const std::string_view name = Trim(criteria.substr(0, equals));
   const std::string_view value = Trim(criteria.substr(equals + 1));
   if (name.empty() || name.find_first_of("<>!") != std::string_view::npos || value.empty() ||
       (searchDirection != adSearchForward && searchDirection != adSearchBackward)) {
-    Raise(ErrArgument, kSourceRecordset);
+    RaiseRecordsetError(ErrArgument, kSourceRecordset);
   }
   const std::int32_t field = m_fields.IndexOf(name);
-  if (field < 0) Raise(ErrItemNotFound, kSourceRecordset);
+  if (field < 0) RaiseRecordsetError(ErrItemNotFound, kSourceRecordset);
 
   const auto& shared = *m_shared;
   std::optional<std::int64_t> wantedInteger;
@@ -526,13 +344,14 @@ void Recordset::Find(std::string_view criteria, std::int32_t skipRecords,
   if (shared.defs[field].type == adInteger) {
     std::int64_t number = 0;
     bool outOfRange = false;
-    if (!ParseInteger(value, number, outOfRange)) Raise(ErrArgument, kSourceRecordset);
+    if (!ParseInteger(value, number, outOfRange))
+      RaiseRecordsetError(ErrArgument, kSourceRecordset);
     // A number beyond 32 bits is a valid criterion that no row meets.
     matchable = !outOfRange;
     wantedInteger = number;
   } else {
     if (value.size() < 2 || value.front() != '\'' || value.back() != '\'') {
-      Raise(ErrArgument, kSourceRecordset);
+      RaiseRecordsetError(ErrArgument, kSourceRecordset);
     }
     wantedText = value.substr(1, value.size() - 2);
   }
@@ -566,7 +385,7 @@ corvalen::Variant Recordset::CellValue(std::int32_t row, std::int32_t field) con
   const auto& shared = *m_shared;
   if (row < 0 || row >= shared.rows || field < 0 ||
       field >= static_cast<std::int32_t>(shared.defs.size())) {
-    Raise(ErrArgument, kSourceRecordset);
+    RaiseRecordsetError(ErrArgument, kSourceRecordset);
   }
   return shared.cells[static_cast<std::size_t>(row) * shared.defs.size() + field];
 }

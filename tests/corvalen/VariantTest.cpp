@@ -9,8 +9,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "corvalen/Variant.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen {
 namespace {
@@ -48,6 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NaN", Variant(std::nan("")), "nan"},
         TextCase{"Infinity", Variant(-std::numeric_limits<double>::infinity()), "-inf"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failing comparison shows the kind and the value.
+TEST(VariantPrinter, ShowsKindAndValue) {
+  const std::pair<Variant, std::string> cases[] = {
+      {Variant(), "Empty"},
+      {Null{}, "Null"},
+      {true, "Bool(true)"},
+      {-42, "Integer(-42)"},
+      {std::numeric_limits<std::uint64_t>::max(), "Integer(18446744073709551615)"},
+      {0.5, "Double(0.5)"},
+      {"名 <a>", "Text(\"名 <a>\")"},
+  };
+  for (const auto& [value, shown] : cases) EXPECT_EQ(::testing::PrintToString(value), shown);
+}
 
 // Significant digits of a decimal text such as "-0.000123", "100" or "1.5e+20".
 int SignificantDigits(const std::string& text) {

@@ -11,18 +11,11 @@
 #include <vector>
 
 #include "corvalen/Error.h"
+#include "tests/corvalen/ErrorNumber.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen {
 namespace {
-
-std::int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 constexpr std::array<ParamInfo, 3> kEchoParams{{
     {"n", ValueType::Int32, false},
@@ -187,24 +180,25 @@ TEST(DispatchEvents, ObjectWithoutEventsRefusesASink) {
   r.Unadvise();  // nothing attached: nothing happens
 }
 
-// One row: a value, the declared type, and what it converts to or the error it raises.
+// One row: a value (and how the table writes it), the declared type, and what it converts
+// to or the error it raises.
 struct CoerceRow {
+  const char* written;
   Variant in;
   ValueType type;
   std::optional<Variant> out;
   std::int32_t error = 0;
 };
 
-// Also names the discovered tests, so it stays short and free of spaces: "Text(12abc)->Int32".
+// Also names the discovered tests, from the table's own text alone so that a fault cannot
+// rename a test: "\"12abc\"->Int32".
 void PrintTo(const CoerceRow& row, std::ostream* os) {
-  static constexpr const char* kKinds[] = {"Empty", "Null", "Bool", "Integer", "Double", "Text"};
   static constexpr const char* kTypes[] = {"None", "Text", "Int16", "Int32", "Bool", "Variant"};
-  std::string text = row.in.Text();
+  std::string text = row.written;
   for (char& c : text) {
     if (c == ' ') c = '_';
   }
-  *os << kKinds[static_cast<int>(row.in.Type())] << "(" << text << ")->"
-      << kTypes[static_cast<int>(row.type)];
+  *os << text << "->" << kTypes[static_cast<int>(row.type)];
 }
 
 class DispatchCoerce : public testing::TestWithParam<CoerceRow> {};
@@ -220,40 +214,36 @@ TEST_P(DispatchCoerce, ConvertsAsALateBoundCallerExpects) {
 
 using VT = ValueType;
 const std::int64_t kMinInt32 = -2147483648LL;
+#define ROW(in, ...) \
+  CoerceRow { #in, in, __VA_ARGS__ }
 INSTANTIATE_TEST_SUITE_P(
     Table, DispatchCoerce,
     testing::Values(
         // text
-        CoerceRow{"日本語", VT::Text, "日本語"}, CoerceRow{Variant(), VT::Text, ""},
-        CoerceRow{-42, VT::Text, "-42"}, CoerceRow{0.5, VT::Text, "0.5"},
-        CoerceRow{true, VT::Text, "True"}, CoerceRow{Null{}, VT::Text, {}, 94},
+        ROW("日本語", VT::Text, "日本語"), ROW(Variant(), VT::Text, ""), ROW(-42, VT::Text, "-42"),
+        ROW(0.5, VT::Text, "0.5"), ROW(true, VT::Text, "True"), ROW(Null{}, VT::Text, {}, 94),
         // 32-bit integers
-        CoerceRow{2147483647, VT::Int32, 2147483647}, CoerceRow{kMinInt32, VT::Int32, kMinInt32},
-        CoerceRow{2147483648LL, VT::Int32, {}, 6}, CoerceRow{kMinInt32 - 1, VT::Int32, {}, 6},
-        CoerceRow{std::uint64_t{1} << 63, VT::Int32, {}, 6}, CoerceRow{" 12 ", VT::Int32, 12},
-        CoerceRow{"-7", VT::Int32, -7}, CoerceRow{"+7", VT::Int32, 7},
-        CoerceRow{"2.5", VT::Int32, 2}, CoerceRow{"3.5", VT::Int32, 4},
-        CoerceRow{"1e3", VT::Int32, 1000}, CoerceRow{"2147483648", VT::Int32, {}, 6},
-        CoerceRow{"1e400", VT::Int32, {}, 6}, CoerceRow{"1e-400", VT::Int32, 0},
-        CoerceRow{"", VT::Int32, {}, 13}, CoerceRow{"12abc", VT::Int32, {}, 13},
-        CoerceRow{"inf", VT::Int32, {}, 13}, CoerceRow{"nan", VT::Int32, {}, 13},
-        CoerceRow{"-", VT::Int32, {}, 13}, CoerceRow{-2.5, VT::Int32, -2},
-        CoerceRow{2147483647.4, VT::Int32, 2147483647}, CoerceRow{2147483647.5, VT::Int32, {}, 6},
-        CoerceRow{std::numeric_limits<double>::quiet_NaN(), VT::Int32, {}, 6},
-        CoerceRow{true, VT::Int32, -1}, CoerceRow{Variant(), VT::Int32, 0},
-        CoerceRow{Null{}, VT::Int32, {}, 94},
+        ROW(2147483647, VT::Int32, 2147483647), ROW(kMinInt32, VT::Int32, kMinInt32),
+        ROW(2147483648LL, VT::Int32, {}, 6), ROW(kMinInt32 - 1, VT::Int32, {}, 6),
+        ROW(std::uint64_t{1} << 63, VT::Int32, {}, 6), ROW(" 12 ", VT::Int32, 12),
+        ROW("-7", VT::Int32, -7), ROW("+7", VT::Int32, 7), ROW("2.5", VT::Int32, 2),
+        ROW("3.5", VT::Int32, 4), ROW("1e3", VT::Int32, 1000), ROW("2147483648", VT::Int32, {}, 6),
+        ROW("1e400", VT::Int32, {}, 6), ROW("1e-400", VT::Int32, 0), ROW("", VT::Int32, {}, 13),
+        ROW("12abc", VT::Int32, {}, 13), ROW("inf", VT::Int32, {}, 13),
+        ROW("nan", VT::Int32, {}, 13), ROW("-", VT::Int32, {}, 13), ROW(-2.5, VT::Int32, -2),
+        ROW(2147483647.4, VT::Int32, 2147483647), ROW(2147483647.5, VT::Int32, {}, 6),
+        ROW(std::numeric_limits<double>::quiet_NaN(), VT::Int32, {}, 6), ROW(true, VT::Int32, -1),
+        ROW(Variant(), VT::Int32, 0), ROW(Null{}, VT::Int32, {}, 94),
         // 16-bit integers
-        CoerceRow{32767, VT::Int16, 32767}, CoerceRow{-32768, VT::Int16, -32768},
-        CoerceRow{32768, VT::Int16, {}, 6}, CoerceRow{"-32769", VT::Int16, {}, 6},
+        ROW(32767, VT::Int16, 32767), ROW(-32768, VT::Int16, -32768), ROW(32768, VT::Int16, {}, 6),
+        ROW("-32769", VT::Int16, {}, 6),
         // Booleans
-        CoerceRow{false, VT::Bool, false}, CoerceRow{-1, VT::Bool, true},
-        CoerceRow{0, VT::Bool, false}, CoerceRow{0.25, VT::Bool, true},
-        CoerceRow{"true", VT::Bool, true}, CoerceRow{"FALSE", VT::Bool, false},
-        CoerceRow{"0", VT::Bool, false}, CoerceRow{"2", VT::Bool, true},
-        CoerceRow{"yes", VT::Bool, {}, 13}, CoerceRow{"", VT::Bool, {}, 13},
-        CoerceRow{Variant(), VT::Bool, false}, CoerceRow{Null{}, VT::Bool, {}, 94},
+        ROW(false, VT::Bool, false), ROW(-1, VT::Bool, true), ROW(0, VT::Bool, false),
+        ROW(0.25, VT::Bool, true), ROW("true", VT::Bool, true), ROW("FALSE", VT::Bool, false),
+        ROW("0", VT::Bool, false), ROW("2", VT::Bool, true), ROW("yes", VT::Bool, {}, 13),
+        ROW("", VT::Bool, {}, 13), ROW(Variant(), VT::Bool, false), ROW(Null{}, VT::Bool, {}, 94),
         // variants pass unchanged
-        CoerceRow{Null{}, VT::Variant, Null{}}, CoerceRow{1.5, VT::Variant, 1.5}));
+        ROW(Null{}, VT::Variant, Null{}), ROW(1.5, VT::Variant, 1.5)));
 
 }  // namespace
 }  // namespace corvalen

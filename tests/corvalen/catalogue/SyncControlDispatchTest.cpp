@@ -14,6 +14,8 @@
 #include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/catalogue/EventSink.h"
 #include "corvalen/sync/SyncControl.h"
+#include "tests/corvalen/ErrorNumber.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen {
 namespace {
@@ -52,15 +54,6 @@ Broadcast SyncEvent(Dispatch& control, std::int32_t handle, std::int32_t msg, st
 
 void AppendName(Host& host) {
   host.onCorvalen = [&host](std::span<Variant> a) { a[5] = a[5].AsString() + host.name + ";"; };
-}
-
-std::int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
 }
 
 TEST(SyncControlDispatch, BroadcastReachesEverySinkWithCollectAndCancelReadBack) {

@@ -11,6 +11,7 @@
 
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/Catalogue.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "corvalen/Error.h"
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace corvalen::testing {
 

@@ -9,10 +9,6 @@
 namespace quillby::test {
 namespace {
 
-const Card kCard0{"0", "test01", "test02", "test03", "test04"};
-const Card kCard1{"1", "test11", "test12", "test13", "test14"};
-const Card kCard2{"2", "test21", "test22", "test23", "test24"};
-
 class DetailScreenTest : public ScreensTest {
  protected:
   // The screen of the kind under test showing list row `row`.

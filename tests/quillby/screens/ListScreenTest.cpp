@@ -63,7 +63,7 @@ TEST_F(ListScreenTest, ArrowsMoveOneStepStopAtTheEndsAndAlwaysBroadcastTheRow) {
     EXPECT_EQ(sent.Param1, 0);
     EXPECT_EQ(sent.Pram2, 0);
     EXPECT_EQ(sent.Handle, list.hWnd());
-    EXPECT_EQ(sent.card(), RowCard(kTestRows, c.to));
+    EXPECT_EQ(CardOf(sent), RowCard(kTestRows, c.to));
   }
   EXPECT_TRUE(msgBoxes.boxes.empty());
 }
@@ -150,7 +150,7 @@ TEST_F(ListScreenTest, DetailButtonOpensOneDetailScreenPerCard) {
   Press(list.Command2);
   ASSERT_EQ(OpenForms<Form1>().size(), 1u);
   ASSERT_EQ(probe.Of(MSG_FIND_DETAIL).size(), 1u);
-  EXPECT_EQ(probe.Of(MSG_FIND_DETAIL)[0].card(), RowCard(kTestRows, 0));
+  EXPECT_EQ(CardOf(probe.Of(MSG_FIND_DETAIL)[0]), RowCard(kTestRows, 0));
   EXPECT_EQ(probe.Of(MSG_FIND_DETAIL)[0].Handle, list.hWnd());
 
   Press(list.Command2);  // the open detail screen of card 0 answers

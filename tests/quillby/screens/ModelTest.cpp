@@ -1,7 +1,9 @@
 // Model-based test: a seeded random driver applies user actions to the real screens, and
 // after every step every open screen must show what the reference model says.
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <map>
 #include <random>
 #include <sstream>
@@ -298,7 +300,15 @@ class Driver {
       } else {
         const auto& detail = static_cast<const DetailScreen&>(*real);
         if (ShownCard(detail) != screen.shown) return Fail(Name(screen) + " boxes");
-        if (ReadCardPayload(detail.gstrXML) != screen.shown) {
+        // The record is parsed again only when its text changed since the last step.
+        auto read = m_records.find(screen.key);
+        if (read == m_records.end() || read->second.first != detail.gstrXML) {
+          read = m_records
+                     .insert_or_assign(screen.key,
+                                       std::pair(detail.gstrXML, ReadCardPayload(detail.gstrXML)))
+                     .first;
+        }
+        if (read->second.second != screen.shown) {
           return Fail(Name(screen) + " record differs from what it shows");
         }
       }
@@ -335,6 +345,7 @@ class Driver {
   Form3& m_list;
   model::Program m_model;
   std::map<int, toolkit::Screen*> m_real;
+  std::map<int, std::pair<std::string, Card>> m_records;  // detail screens' last record read
   std::vector<std::pair<int, Kind>> m_pending;
   std::vector<std::vector<std::string>> m_expectedVetoes;
   MsgBoxRecorder m_boxes;
@@ -342,7 +353,26 @@ class Driver {
   std::string m_failure;
 };
 
-class ModelTest : public ScreensTest, public ::testing::WithParamInterface<int> {};
+// The driver compares what the widgets hold, never pixels: windows skip painting while the
+// sequences run, which is most of the cost of a step otherwise.
+class NoPainting : public QObject {
+ public:
+  NoPainting() { QCoreApplication::instance()->installEventFilter(this); }
+  ~NoPainting() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* widget = qobject_cast<QWidget*>(object);
+      if (widget && widget->isWindow()) widget->setUpdatesEnabled(false);
+    }
+    return event->type() == QEvent::Paint;
+  }
+};
+
+class ModelTest : public ScreensTest, public ::testing::WithParamInterface<int> {
+  NoPainting m_noPainting;
+};
 
 TEST_P(ModelTest, EveryScreenShowsWhatTheModelSays) {
   for (int i = 0; i < kSequencesPerShard; ++i) {

@@ -5,10 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <stdexcept>
@@ -23,8 +21,6 @@ void PrintTo(const Card& card, std::ostream* os) {
 namespace quillby::test {
 
 namespace {
-toolkit::Application* g_app = nullptr;
-
 QLineEdit* EditOf(const toolkit::TextBox& box) {
   auto* edit = qobject_cast<QLineEdit*>(box.Widget());
   EXPECT_NE(edit, nullptr) << box.Name() << " has no widget";
@@ -56,42 +52,7 @@ toolkit::Screen* ScreenOf(const QWidget* widget) {
 
 }  // namespace
 
-void SetApplication(toolkit::Application& app) { g_app = &app; }
-toolkit::Application& App() { return *g_app; }
-
-MsgBoxRecorder::MsgBoxRecorder()
-    : m_previous(toolkit::SetMsgBoxPresenter(
-          [this](const std::string& prompt, std::int32_t style, const std::string& title) {
-            boxes.push_back(ShownBox{prompt, style, title});
-            return toolkit::vbOK;
-          })) {}
-
-MsgBoxRecorder::~MsgBoxRecorder() { toolkit::SetMsgBoxPresenter(std::move(m_previous)); }
-
-Probe::Probe()
-    : m_control([this](corvalen::CorvalenEvent& event) {
-        messages.push_back(
-            Message{event.Handle, event.Msg, event.Param1, event.Pram2, event.Delivery});
-        if (answer) answer(event);
-      }) {}
-
-bool Probe::Send(std::int32_t Msg, std::int32_t Param1, const std::string& Delivery,
-                 std::string& Collect, std::int32_t Handle) {
-  return m_control.SyncEvent(Handle, Msg, Param1, 0, Delivery, Collect);
-}
-
-bool Probe::Send(std::int32_t Msg, std::int32_t Param1, const std::string& Delivery) {
-  std::string collect;
-  return Send(Msg, Param1, Delivery, collect);
-}
-
-std::vector<Message> Probe::Of(std::int32_t Msg) const {
-  std::vector<Message> result;
-  for (const Message& message : messages) {
-    if (message.Msg == Msg) result.push_back(message);
-  }
-  return result;
-}
+Card CardOf(const Message& message) { return ReadCardPayload(message.Delivery); }
 
 void Press(toolkit::CommandButton& button) {
   ASSERT_NE(button.Widget(), nullptr) << button.Name() << " has no widget";
@@ -124,14 +85,7 @@ void Type(toolkit::TextBox& box, const std::string& text) {
     QTest::keyClick(edit, Qt::Key_Delete);
     return;
   }
-  // keyClicks refuses characters outside Latin-1: send those one key event each.
-  for (const QChar ch : QString::fromStdString(text)) {
-    if (ch.unicode() < 0x80) {
-      QTest::keyClicks(edit, QString(ch));
-    } else {
-      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
+  TypeText(edit, text);
 }
 
 void CloseWindow(toolkit::Screen& screen) {
@@ -197,31 +151,16 @@ int GridCurrentRow(const toolkit::DataGrid& grid) {
 
 void WhileModal(const std::function<void()>& open,
                 const std::function<void(toolkit::Screen& modal)>& whileOpen) {
-  bool ran = false;
-  bool forced = false;
-  QElapsedTimer clock;
-  QTimer poll;
-  poll.setInterval(0);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* widget = QApplication::activeModalWidget();
-    toolkit::Screen* modal = widget ? ScreenOf(widget) : nullptr;
-    if (!ran) {
-      if (!modal) return;
-      ran = true;
-      clock.start();
-      whileOpen(*modal);
-      return;
-    }
-    if (modal && clock.elapsed() > 5000) {
-      forced = true;
-      modal->Unload();
-    }
+  bool screen = true;
+  WhenModal whenModal([&](QWidget* widget) {
+    toolkit::Screen* modal = ScreenOf(widget);
+    screen = modal != nullptr;
+    if (modal) whileOpen(*modal);
   });
-  poll.start();
   open();
-  poll.stop();
-  EXPECT_TRUE(ran) << "no modal screen opened";
-  EXPECT_FALSE(forced) << "the modal screen was still open 5 s later";
+  EXPECT_TRUE(whenModal.ran()) << "no modal screen opened";
+  EXPECT_TRUE(screen) << "the modal window is not a screen's";
+  EXPECT_FALSE(whenModal.timedOut()) << "the modal screen was still open 5 s later";
 }
 
 void CloseEverything() {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "corvalen/sync/SyncControl.h"
 #include "quillby/protocol/CardPayload.h"
 #include "quillby/screens/Form1.h"
 #include "quillby/screens/Form2.h"
@@ -17,6 +16,7 @@
 #include "quillby/screens/Form4.h"
 #include "quillby/screens/Forms.h"
 #include "quillby/toolkit/Toolkit.h"
+#include "tests/quillby/support/QtTestSupport.h"
 
 namespace quillby {
 // Readable failure messages for cards.
@@ -25,59 +25,13 @@ void PrintTo(const Card& card, std::ostream* os);
 
 namespace quillby::test {
 
-// The test program's application object (made by the test main).
-void SetApplication(toolkit::Application& app);
-toolkit::Application& App();
+// The cards of the program's own three rows (ids "0" to "2").
+inline const Card kCard0{"0", "test01", "test02", "test03", "test04"};
+inline const Card kCard1{"1", "test11", "test12", "test13", "test14"};
+inline const Card kCard2{"2", "test21", "test22", "test23", "test24"};
 
-// One message box the program showed; the recorder answered it with OK at once.
-struct ShownBox {
-  std::string prompt;
-  std::int32_t style;
-  std::string title;
-};
-
-// Answers every message box while it lives and keeps what they said.
-class MsgBoxRecorder {
- public:
-  MsgBoxRecorder();
-  ~MsgBoxRecorder();
-  MsgBoxRecorder(const MsgBoxRecorder&) = delete;
-  MsgBoxRecorder& operator=(const MsgBoxRecorder&) = delete;
-
-  std::vector<ShownBox> boxes;
-
- private:
-  toolkit::MsgBoxPresenter m_previous;
-};
-
-// One broadcast as a host saw it.
-struct Message {
-  std::int32_t Handle, Msg, Param1, Pram2;
-  std::string Delivery;
-  Card card() const { return ReadCardPayload(Delivery); }
-};
-
-// A host of its own in the hub: sees every broadcast and may answer (e.g. cancel).
-class Probe {
- public:
-  Probe();
-  std::vector<Message> messages;
-  // Called for every message after it was recorded; may set Cancel and Collect.
-  std::function<void(corvalen::CorvalenEvent&)> answer;
-
-  // Broadcasts as a screen with the handle `Handle` would; returns the verdict.
-  bool Send(std::int32_t Msg, std::int32_t Param1, const std::string& Delivery,
-            std::string& Collect, std::int32_t Handle = kHandle);
-  bool Send(std::int32_t Msg, std::int32_t Param1, const std::string& Delivery);
-  // The messages seen of one kind.
-  std::vector<Message> Of(std::int32_t Msg) const;
-
-  // A handle no screen has (screens' handles are native window ids or from 0x10000 up).
-  static constexpr std::int32_t kHandle = -7;
-
- private:
-  corvalen::SyncControl m_control;
-};
+// The card a message carries.
+Card CardOf(const Message& message);
 
 // User actions, through the widgets.
 void Press(toolkit::CommandButton& button);

@@ -9,8 +9,6 @@ namespace quillby::test {
 namespace {
 
 const std::string kVetoLine = "同期依頼は以下のキャプションの画面でキャンセルされました。";
-const Card kCard0{"0", "test01", "test02", "test03", "test04"};
-const Card kCard1{"1", "test11", "test12", "test13", "test14"};
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -221,7 +219,7 @@ TEST_F(UpdateScreenTest, SyncSendsAskThenCommitWithTheFiveBoxesUntrimmed) {
     EXPECT_EQ(probe.messages[i].Msg, MSG_UPDATE);
     EXPECT_EQ(probe.messages[i].Param1, i == 0 ? PHASE_ASK : PHASE_COMMIT);
     EXPECT_EQ(probe.messages[i].Handle, update.hWnd());
-    EXPECT_EQ(probe.messages[i].card(), expected);
+    EXPECT_EQ(CardOf(probe.messages[i]), expected);
   }
   EXPECT_EQ(GridRows(list.DataGrid1)[2][2], "  spaced  ");
 }

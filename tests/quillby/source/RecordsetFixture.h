@@ -9,6 +9,7 @@
 
 #include "corvalen/Error.h"
 #include "quillby/source/Recordset.h"
+#include "tests/corvalen/VariantPrinter.h"
 
 namespace quillby::testing {
 

@@ -7,6 +7,7 @@
 
 #include "corvalen/Error.h"
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
+#include "tests/corvalen/VariantPrinter.h"
 #include "tests/quillby/source/RecordsetFixture.h"
 
 namespace quillby {

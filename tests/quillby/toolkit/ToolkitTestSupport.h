@@ -8,33 +8,21 @@
 
 #include "corvalen/sync/SyncControl.h"
 #include "quillby/source/clsSource.h"
-#include "quillby/toolkit/MsgBox.h"
 #include "quillby/toolkit/Screen.h"
-
-class QWidget;
+#include "tests/quillby/support/QtTestSupport.h"
 
 namespace quillby::toolkit::test {
 
-// One message box as the presenter received it.
-struct ShownBox {
-  std::string prompt;
-  std::int32_t style;
-  std::string title;
-};
-
-// Answers every message box with OK at once while it lives, and keeps what they said.
-class MsgBoxRecorder {
- public:
-  MsgBoxRecorder();
-  ~MsgBoxRecorder();
-  MsgBoxRecorder(const MsgBoxRecorder&) = delete;
-  MsgBoxRecorder& operator=(const MsgBoxRecorder&) = delete;
-
-  std::vector<ShownBox> boxes;
-
- private:
-  MsgBoxPresenter m_previous;
-};
+// The helpers every Qt test shares, under the names the toolkit's tests use.
+using quillby::test::Click;
+using quillby::test::ClickThroughWindow;
+using quillby::test::MsgBoxRecorder;
+using quillby::test::ProcessEvents;
+using quillby::test::ShownBox;
+using quillby::test::TypeText;
+using quillby::test::WaitUntil;
+using quillby::test::WhenModal;
+using Listener = quillby::test::Probe;
 
 // A screen whose handlers count, record and run hooks set by the test.
 class ProbeScreen : public Screen {
@@ -61,43 +49,6 @@ class ProbeScreen : public Screen {
   void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
 };
 
-// A host of its own in the hub, outside every screen: records each Msg it receives.
-class Listener {
- public:
-  Listener();
-  std::vector<std::int32_t> received;
-  bool Send(std::int32_t Msg, std::string& Collect);
-  bool Send(std::int32_t Msg) {
-    std::string collect;
-    return Send(Msg, collect);
-  }
-
- private:
-  corvalen::SyncControl m_control;
-};
-
-// Runs the event loop until `done` is true or `timeoutMs` has passed; returns `done()`.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000);
-// Lets queued work (deferred deletions included) run.
-void ProcessEvents();
-
-// While it lives, polls for an application-modal widget and runs `action` once on the
-// first one it finds. After `timeoutMs` it closes whatever modal widget is up (so no test
-// hangs on a modal loop) and records the timeout.
-class WhenModal {
- public:
-  explicit WhenModal(std::function<void(QWidget* modal)> action, int timeoutMs = 5000);
-  ~WhenModal();
-  WhenModal(const WhenModal&) = delete;
-  WhenModal& operator=(const WhenModal&) = delete;
-  bool ran() const;
-  bool timedOut() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> m_impl;
-};
-
 // A record source holding an open record set of card rows (id, strName, strAddr, strTel,
 // strFax), the first row current, made through the record set's own operations.
 struct CardRow {
@@ -105,13 +56,5 @@ struct CardRow {
   std::string strName, strAddr, strTel, strFax;
 };
 std::unique_ptr<clsSource> MakeSource(const std::vector<CardRow>& rows);
-
-// User input.
-void Click(QWidget* widget);
-// Clicks `widget` the way the window system delivers a click: to its window, so that a
-// window blocked by a modal one does not pass it on.
-void ClickThroughWindow(QWidget* widget);
-// Types `text` into the focused `widget` one character at a time (non-Latin-1 included).
-void TypeText(QWidget* widget, const std::string& text);
 
 }  // namespace quillby::toolkit::test

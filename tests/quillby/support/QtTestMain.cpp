@@ -5,12 +5,13 @@
 #include <QtGlobal>
 #include <cstdio>
 
-#include "tests/quillby/screens/ScreensTestSupport.h"
+#include "quillby/toolkit/Application.h"
+#include "tests/quillby/support/QtTestSupport.h"
 
 namespace {
 
-// The offscreen platform cannot raise windows and says so on every Show; nothing else is
-// dropped.
+// The offscreen platform cannot raise windows and says so every time a window is raised;
+// nothing else is dropped.
 QtMessageHandler g_standard = nullptr;
 
 void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -26,7 +27,7 @@ void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString
 
 int main(int argc, char** argv) {
   g_standard = qInstallMessageHandler(QuietRaise);
-  // Screens need a QApplication; without a display it runs offscreen.
+  // Widgets need an application object; without a display it runs offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   quillby::toolkit::Application app(argc, argv);
   quillby::test::SetApplication(app);
