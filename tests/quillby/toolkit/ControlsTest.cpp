@@ -17,9 +17,9 @@
 namespace quillby::toolkit {
 namespace {
 
-using test::ProbeScreen;
+using test::Edit;
 
-QLineEdit* Edit(const TextBox& box) { return static_cast<QLineEdit*>(box.Widget()); }
+using test::ProbeScreen;
 
 std::int32_t ErrorNumber(const std::function<void()>& action) {
   try {

@@ -21,6 +21,8 @@
 namespace quillby::toolkit {
 namespace {
 
+using test::Edit;
+
 using test::ProbeScreen;
 
 constexpr std::int32_t kMsgOuter = 41;
@@ -207,8 +209,6 @@ class SelectingScreen : public ProbeScreen {
   TextBox Text0{*this, "Text0", {120, 120, 2475, 270}, "caret only"};
   TextBox Text1{*this, "Text1", {120, 600, 2475, 270}, "名前の欄です"};
 };
-
-QLineEdit* Edit(const TextBox& box) { return static_cast<QLineEdit*>(box.Widget()); }
 
 TEST(ClickIntoBox, LeavesTheSelectionOfTheGotFocusHandler) {
   SelectingScreen screen;

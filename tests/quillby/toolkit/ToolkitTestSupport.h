@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+
 #include "corvalen/sync/SyncControl.h"
 #include "quillby/source/clsSource.h"
 #include "quillby/toolkit/Screen.h"
+#include "quillby/toolkit/TextBox.h"
 #include "tests/quillby/support/QtTestSupport.h"
 
 namespace quillby::toolkit::test {
@@ -23,6 +26,9 @@ using quillby::test::TypeText;
 using quillby::test::WaitUntil;
 using quillby::test::WhenModal;
 using Listener = quillby::test::Probe;
+
+// The line edit a text box shows.
+inline QLineEdit* Edit(const TextBox& box) { return static_cast<QLineEdit*>(box.Widget()); }
 
 // A screen whose handlers count, record and run hooks set by the test.
 class ProbeScreen : public Screen {
