@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "corvalen/Error.h"
+#include "corvalen/xmlprops/LibxmlSession.h"
 #include "corvalen/xmlprops/XmlDocument.h"
 #include "corvalen/xmlprops/XmlNode.h"
 #include "corvalen/xmlprops/XmlWriter.h"
-#include "corvalen/xmlprops/modXMLPropertyLoader.h"
 
 namespace corvalen {
 
@@ -49,9 +49,18 @@ bool HasElementChildNamed(const xmlNode* node, std::string_view name) {
   return false;
 }
 
+// Whether the wrapped form of V can be made from the document V gives by itself.
+bool WrapsWithoutParsing(std::string_view V, const XmlDocument& alone, std::string_view tag) {
+  const std::size_t first = V.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && V[first] == '<' && !alone.HasDeclaration() &&
+         !alone.HasDocumentType() && xmlprops::IsPlainName(tag);
+}
+
 }  // namespace
 
 struct XMLPropertyLoader::Impl {
+  Impl() { xmlprops::LibxmlSession::Initialise(); }
+
   std::string itemsTag{kDefaultItemsTag};
   std::string itemTag{kDefaultItemTag};
   std::unique_ptr<XmlDocument> doc;  // mobjDoc
@@ -121,7 +130,12 @@ struct XMLPropertyLoader::Impl {
     } else if (xmlprops::NameEquals(parsed->Root(), itemsTag)) {
       parsed = RootAlone(parser, std::move(parsed));
       path = HasElementChildNamed(parsed->Root(), ListPath().second) ? ListPath() : FlatPath();
+    } else if (WrapsWithoutParsing(V, *parsed, itemsTag)) {
+      parsed = XmlDocument::WrapInRoot(std::move(parsed), itemsTag);
+      path = FlatPath();
     } else {
+      // Released first: two documents of the same text would double the peak.
+      parsed.reset();
       parsed = XmlDocument::Parse(parser, modXMLPropertyLoader::WrapTag(V, itemsTag), nullptr);
       if (!parsed) RaiseLoadFailed({});
       path = FlatPath();
@@ -325,6 +339,9 @@ std::string XMLPropertyLoader::Prop(std::string_view pstrName) {
 void XMLPropertyLoader::Prop(std::string_view pstrName, const Variant& value) {
   Impl& self = Self();
   const std::string text = value.Text();
+  // The guard comes first, as for a read; the value is checked before anything is created.
+  self.NeedCurrent();
+  if (pstrName.empty()) RaiseBlankName();
   if (text.size() > xmlprops::kMaxValueLength) {
     throw Error(xmlprops::kErrDom, "値が長すぎます。");
   }

@@ -129,6 +129,21 @@ std::unique_ptr<XmlDocument> XmlDocument::WithEmptyRoot(std::string_view name) {
   return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(doc), false));
 }
 
+std::unique_ptr<XmlDocument> XmlDocument::WrapInRoot(std::unique_ptr<XmlDocument> alone,
+                                                      std::string_view name) {
+  xmlDoc* doc = alone->m_doc.get();
+  xmlNode* root = xmlNewDocNodeEatName(doc, nullptr, OwnName(doc, name), nullptr);
+  if (!root) throw std::bad_alloc();
+  for (xmlNode* child = doc->children; child;) {
+    xmlNode* next = child->next;
+    xmlUnlinkNode(child);
+    xmlAddChild(root, child);
+    child = next;
+  }
+  xmlAddChild(reinterpret_cast<xmlNode*>(doc), root);
+  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(alone->m_doc), false));
+}
+
 XmlDocument::XmlDocument(DocPtr doc, bool hasDeclaration)
     : m_doc(std::move(doc)),
       m_root(xmlDocGetRootElement(m_doc.get())),

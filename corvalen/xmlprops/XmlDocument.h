@@ -34,6 +34,13 @@ class XmlDocument {
   // IsPlainName accepts.
   static std::unique_ptr<XmlDocument> WithEmptyRoot(std::string_view name);
 
+  // The document that parsing "<name>" + text + "</name>" gives, made from alone, the
+  // document parsed from text by itself, without parsing again: every top-level node moves
+  // into a new root element named name. Only for a text without declaration, document type
+  // or anything before its first "<" but white space, and a name IsPlainName accepts.
+  static std::unique_ptr<XmlDocument> WrapInRoot(std::unique_ptr<XmlDocument> alone,
+                                                 std::string_view name);
+
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
   ~XmlDocument();

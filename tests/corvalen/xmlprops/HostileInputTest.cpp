@@ -81,10 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>",
                     Refusal::WithReason},
         HostileCase{"nesting_100000_levels", Nested(100000), Refusal::WithReason},
-        // One chunk of plain characters loads; a value the parser builds from several
-        // chunks is refused past its limit, never cut short.
+        // Past the value limit a text node is refused however the parser met it, in one
+        // chunk or several, never cut short: what loads can be saved and loaded back.
         HostileCase{"ten_megabyte_value", "<a>" + std::string(10 << 20, 'x') + "</a>",
-                    Refusal::None},
+                    Refusal::WithReason},
+        HostileCase{"ten_megabyte_cdata",
+                    "<a><![CDATA[" + std::string(10'000'001, 'x') + "]]></a>",
+                    Refusal::WithReason},
         HostileCase{"ten_megabyte_value_with_a_reference",
                     "<a>" + std::string(5 << 20, 'x') + "&amp;" + std::string(5 << 20, 'y') +
                         "</a><b>after</b>",
