@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -62,9 +62,9 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
 
 // The tree builder appends each attribute by walking the list built so far; an element
 // with more attributes than the limit stops the parse before that starts.
-void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
-                    const xmlChar* uri, int nb_namespaces, const xmlChar** namespaces,
-                    int nb_attributes, int nb_defaulted, const xmlChar** attributes) {
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                    int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
+                    int nb_defaulted, const xmlChar** attributes) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
   if (static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces) >
       kMaxAttributes) {
@@ -171,9 +171,7 @@ xmlParserCtxt* XmlParser::Context() {
   return m_ctxt.get();
 }
 
-ParseResult XmlParser::Text(std::string_view text) {
-  return Parse(Context(), text, kTextOptions);
-}
+ParseResult XmlParser::Text(std::string_view text) { return Parse(Context(), text, kTextOptions); }
 
 ParseResult XmlParser::File(const std::string& path) {
   ParseResult failed;

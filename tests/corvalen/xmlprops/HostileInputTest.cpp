@@ -85,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // chunk or several, never cut short: what loads can be saved and loaded back.
         HostileCase{"ten_megabyte_value", "<a>" + std::string(10 << 20, 'x') + "</a>",
                     Refusal::WithReason},
-        HostileCase{"ten_megabyte_cdata",
-                    "<a><![CDATA[" + std::string(10'000'001, 'x') + "]]></a>",
+        HostileCase{"ten_megabyte_cdata", "<a><![CDATA[" + std::string(10'000'001, 'x') + "]]></a>",
                     Refusal::WithReason},
         HostileCase{"ten_megabyte_value_with_a_reference",
                     "<a>" + std::string(5 << 20, 'x') + "&amp;" + std::string(5 << 20, 'y') +
