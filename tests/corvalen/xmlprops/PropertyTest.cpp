@@ -15,6 +15,7 @@ namespace {
 
 using testing::kBlankName;
 using testing::kErrDom;
+using testing::kOffItems;
 using testing::RaisedBy;
 
 TEST(Properties, ANewLoaderStartsAFlatDocumentOnFirstAccess) {
@@ -219,6 +220,23 @@ TEST(Properties, BlankNameFailsAfterTheGuard) {
   loader.XML("<a/>");
   EXPECT_EQ(RaisedBy([&] { (void)loader.Prop(""); }), kBlankName);
   EXPECT_EQ(RaisedBy([&] { loader.Prop("", 1); }), kBlankName);
+  EXPECT_EQ(loader.XML(), "<a/>");
+}
+
+// A write checks what a read checks first, in the same order, and only then the value.
+TEST(Properties, AWriteChecksTheGuardBeforeTheValue) {
+  XMLPropertyLoader loader;
+  loader.XML("<a/>");
+  loader.MoveNext();  // off the items
+  const std::string cannotHold("\x01");
+  const std::string tooLong(10'000'001, 'v');
+  for (const std::string* value : {&cannotHold, &tooLong}) {
+    EXPECT_EQ(RaisedBy([&] { loader.Prop("b", *value); }), kOffItems);
+    EXPECT_EQ(RaisedBy([&] { loader.Prop("", *value); }), kOffItems);
+  }
+  loader.MoveTo(0);
+  EXPECT_EQ(RaisedBy([&] { loader.Prop("", cannotHold); }), kBlankName);
+  EXPECT_EQ(RaisedBy([&] { loader.Prop("b", cannotHold); }).number, kErrDom);
   EXPECT_EQ(loader.XML(), "<a/>");
 }
 
