@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX  ?= /usr/local
 QUILLBY := build/dev/quillby/quillby
 
-.PHONY: all deps build run test sanitize bench fuzz tour install clean
+.PHONY: all deps build run test sanitize tsan bench fuzz tour install clean
 
 all: build
 
@@ -33,6 +33,12 @@ sanitize: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+# ThreadSanitizer: the library alone and its tests (not part of make test or CI).
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j $(JOBS)
 
 bench: deps
 	@cmake --preset release >/dev/null
