@@ -67,11 +67,12 @@ TEST(ConcurrentUse, LoadersControlsAndTheCatalogueOnEveryThread) {
     if (!ok) ++failures;
   };
   OnThreads([&](int i) {
-    // Each thread is a host of its own, with libxml2 handlers that must hear nothing.
-    std::atomic<int> heard{0};
-    xmlSetGenericErrorFunc(&heard, Heard);
     const std::string file = (dir / ("t" + std::to_string(i) + ".xml")).string();
     XMLPropertyLoader receiver;
+    // Each thread is a host of its own, with libxml2 handlers that must hear nothing. (It
+    // touches libxml2 only after the library did, which initialised it.)
+    std::atomic<int> heard{0};
+    xmlSetGenericErrorFunc(&heard, Heard);
     SyncControl listener([&](CorvalenEvent& e) {
       receiver.XML(e.Delivery);
       e.Collect += receiver.Prop("id");
