@@ -119,7 +119,12 @@ struct XMLPropertyLoader::Impl {
     std::string reason;
     std::unique_ptr<XmlDocument> parsed;
     // Parsing V by itself only to see it fail is skipped when it surely would.
-    if (!xmlprops::IsSurelyNotADocument(V)) parsed = XmlDocument::Parse(parser, V, &reason);
+    bool overLimit = false;
+    if (!xmlprops::IsSurelyNotADocument(V)) {
+      parsed = XmlDocument::Parse(parser, V, &reason, &overLimit);
+    }
+    // The wrapped form holds the same elements and values: it would be refused as well.
+    if (overLimit) RaiseLoadFailed(reason);
     XmlPath path;
     if (!parsed) {
       parsed = XmlDocument::Parse(parser, modXMLPropertyLoader::WrapTag(V, itemsTag), &reason);
@@ -182,6 +187,13 @@ struct XMLPropertyLoader::Impl {
       loaded->KeepRootOnly();
       const bool list = HasElementChildNamed(loaded->Root(), ListPath().second);
       Adopt(std::move(loaded), list ? ListPath() : FlatPath());
+      return;
+    }
+    if (!loaded->HasDocumentType() && !loaded->HasDeclaration() &&
+        xmlprops::IsPlainName(itemsTag)) {
+      // Its whole text would parse back into this document and then be wrapped in the root.
+      Clear();
+      Adopt(XmlDocument::WrapInRoot(std::move(loaded), itemsTag), FlatPath());
       return;
     }
     std::string text = loaded->DocumentText();

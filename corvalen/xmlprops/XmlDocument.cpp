@@ -54,8 +54,9 @@ NodePtr NewText(xmlDoc* doc, std::string_view text) {
 }  // namespace
 
 std::unique_ptr<XmlDocument> XmlDocument::Parse(XmlParser& parser, std::string_view text,
-                                                std::string* reason) {
+                                                std::string* reason, bool* overLimit) {
   ParseResult result = parser.Text(text);
+  if (overLimit) *overLimit = result.overLimit;
   if (!result.doc) {
     if (reason) *reason = std::move(result.reason);
     return nullptr;

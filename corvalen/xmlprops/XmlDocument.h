@@ -24,9 +24,9 @@ inline constexpr std::int32_t kErrDom = -2147467259;  // 0x80004005
 // lists and the cursor can never point at freed memory.
 class XmlDocument {
  public:
-  // Parses text; nullptr and the reason when it fails.
+  // Parses text; nullptr and the reason when it fails, and whether a limit refused it.
   static std::unique_ptr<XmlDocument> Parse(XmlParser& parser, std::string_view text,
-                                            std::string* reason);
+                                            std::string* reason, bool* overLimit = nullptr);
   // Parses the file at path; nullptr and the reason when it fails.
   static std::unique_ptr<XmlDocument> Load(XmlParser& parser, const std::string& path,
                                            std::string* reason);

@@ -51,9 +51,42 @@ bool FromReference(const xmlParserCtxt* ctxt, const xmlChar* ch) {
   return input->cur > input->base && input->cur[-1] == ';';
 }
 
+// What a parse met that the library refuses, kept across the contexts libxml2 makes for
+// entity content (they share the outer context's _private).
+struct Limits {
+  std::string_view refusal;
+  const xmlNode* textNode = nullptr;
+  std::size_t textLength = 0;
+};
+
+void Refuse(xmlParserCtxt* ctxt, std::string_view why) {
+  static_cast<Limits*>(ctxt->_private)->refusal = why;
+  xmlStopParser(ctxt);
+}
+
+// Counts what the last call added to the text or CDATA node being built: past the value limit
+// the parse stops, before the rest of a huge node is read and kept.
+void CountText(xmlParserCtxt* ctxt, int len) {
+  auto* limits = static_cast<Limits*>(ctxt->_private);
+  const xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
+  if (!limits || !last) return;
+  if (last != limits->textNode) {
+    limits->textNode = last;
+    limits->textLength = 0;
+  }
+  limits->textLength += static_cast<std::size_t>(len);
+  if (limits->textLength > kMaxValueLength) Refuse(ctxt, kValueTooLong);
+}
+
+void OnCData(void* ctx, const xmlChar* value, int len) {
+  xmlSAX2CDataBlock(ctx, value, len);
+  CountText(static_cast<xmlParserCtxt*>(ctx), len);
+}
+
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
   xmlSAX2Characters(ctx, ch, len);
+  CountText(ctxt, len);
   if (ctxt->node && ctxt->node->last && ctxt->node->last->type == XML_TEXT_NODE &&
       FromReference(ctxt, ch)) {
     ctxt->node->last->_private = &kFromReference;
@@ -68,8 +101,7 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
   if (static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces) >
       kMaxAttributes) {
-    ctxt->_private = const_cast<char*>(kTooManyAttributes.data());
-    xmlStopParser(ctxt);
+    Refuse(ctxt, kTooManyAttributes);
     return;
   }
   xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
@@ -123,6 +155,7 @@ std::string ReasonOf(xmlParserCtxt* ctxt) {
 ParseResult Refused(std::string_view reason) {
   ParseResult result;
   result.reason = reason;
+  result.overLimit = true;
   return result;
 }
 
@@ -131,7 +164,8 @@ ParseResult Parse(xmlParserCtxt* ctxt, std::string_view bytes, int options) {
   if (HasTooManyAttributes(bytes)) return Refused(kTooManyAttributes);
   LibxmlSession session;
   xmlCtxtResetLastError(ctxt);
-  ctxt->_private = nullptr;
+  Limits limits;
+  ctxt->_private = &limits;
   ParseResult result;
   result.doc.reset(xmlCtxtReadMemory(ctxt, bytes.data() ? bytes.data() : "",
                                      static_cast<int>(bytes.size()), nullptr, nullptr, options));
@@ -140,15 +174,18 @@ ParseResult Parse(xmlParserCtxt* ctxt, std::string_view bytes, int options) {
   if (!result.doc || !ctxt->wellFormed || ctxt->disableSAX ||
       !xmlDocGetRootElement(result.doc.get())) {
     result.doc.reset();
-    result.reason = ctxt->_private ? std::string(kTooManyAttributes) : ReasonOf(ctxt);
+    result.overLimit = !limits.refusal.empty();
+    result.reason = result.overLimit ? std::string(limits.refusal) : ReasonOf(ctxt);
     ctxt->_private = nullptr;
     return result;
   }
   // standalone is -1 exactly when the text had no declaration.
   result.hasDeclaration = result.doc->standalone != -1;
+  ctxt->_private = nullptr;
   if (!DropWhiteSpace(result.doc.get())) {
     result.doc.reset();
     result.reason = kValueTooLong;
+    result.overLimit = true;
   }
   return result;
 }
@@ -167,6 +204,7 @@ xmlParserCtxt* XmlParser::Context() {
     m_ctxt->sax->ignorableWhitespace = OnCharacters;
     m_ctxt->sax->serror = IgnoreError;
     m_ctxt->sax->startElementNs = OnStartElement;
+    m_ctxt->sax->cdataBlock = OnCData;
   }
   return m_ctxt.get();
 }
@@ -197,7 +235,8 @@ ParseResult XmlParser::File(const std::string& path) {
     failed.reason = "ファイルが大きすぎます。";
     return failed;
   }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  // One byte more than the file, so the read that meets its end needs no growth.
+  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t have = 0;
   for (;;) {
     if (have == bytes.size()) bytes.resize(have + 4096 + have / 2);

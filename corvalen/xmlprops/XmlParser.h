@@ -13,6 +13,9 @@ struct ParseResult {
   DocPtr doc;
   bool hasDeclaration = false;
   std::string reason;
+  // True when the text was refused for a limit of the library (attributes, value length),
+  // which its wrapped form would meet as well.
+  bool overLimit = false;
 };
 
 // Parses whole texts as untrusted input: no network, no DTD or external entity loaded,
