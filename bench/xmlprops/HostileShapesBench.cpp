@@ -1,12 +1,13 @@
 // Hostile shapes of text: time and peak memory of XML and LoadData, beside libxml2's own
-// parse of the same text. Each measurement runs in a forked child, so its peak is its own:
-// the child's growth of peak resident memory (getrusage) over what it inherited.
+// parse of the same text and file. Each measurement runs in a forked child that returns freed
+// memory to the system and resets its peak (/proc/self/clear_refs) first: the figure is the
+// growth of its peak resident memory over what it held when the work began.
 //
 // bench_xmlprops_hostile [shape...]   (all shapes without arguments; 90 s at most each)
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,10 +67,21 @@ struct Measure {
 
 constexpr unsigned kLimitSeconds = 90;
 
-long MaxRssKiB() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// A field of /proc/self/status in KiB (VmRSS: now, VmHWM: the peak since the last reset).
+long StatusKiB(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  }
+  return -1;
+}
+
+// Returns freed memory to the system and starts the peak anew from what is resident now, so
+// the measured growth is the work's own, not hidden by memory the parent had freed.
+long ResetPeakKiB() {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return StatusKiB("VmRSS:");
 }
 
 // Runs work in a child; its time, its peak growth and whether it succeeded.
@@ -80,12 +92,12 @@ Measure InChild(const std::function<bool()>& work) {
   if (child == 0) {
     ::close(pipe[0]);
     ::alarm(kLimitSeconds);  // a shape that takes longer reports no result
-    const long before = MaxRssKiB();
+    const long before = ResetPeakKiB();
     const auto start = std::chrono::steady_clock::now();
     Measure m;
     m.ok = work();
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakMiB = static_cast<double>(MaxRssKiB() - before) / 1024.0;
+    m.peakMiB = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024.0;
     (void)!::write(pipe[1], &m, sizeof m);
     ::_exit(0);
   }
@@ -125,8 +137,17 @@ bool ParseWithLibxml2(const std::string& text) {
   return ok;
 }
 
+bool ReadFileWithLibxml2(const std::string& path) {
+  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr,
+                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                XML_PARSE_COMPACT | XML_PARSE_HUGE);
+  const bool ok = doc != nullptr;
+  xmlFreeDoc(doc);
+  return ok;
+}
+
 void Print(const char* shape, std::size_t bytes, const char* way, const Measure& m) {
-  std::printf("%-20s %10.2f MB  %-8s %9.3f s  %9.1f MiB  %s\n", shape,
+  std::printf("%-20s %10.2f MB  %-12s %9.3f s  %9.1f MiB  %s\n", shape,
               static_cast<double>(bytes) / 1e6, way, m.seconds, m.peakMiB,
               m.seconds < 0 ? "(no result)"
               : m.ok        ? "loaded"
@@ -144,7 +165,7 @@ int main(int argc, char** argv) {
   }
   const auto file = std::filesystem::temp_directory_path() /
                     ("bench_xmlprops_hostile." + std::to_string(::getpid()) + ".xml");
-  std::printf("%-20s %13s  %-8s %11s  %13s\n", "shape", "size", "way", "time", "peak growth");
+  std::printf("%-20s %13s  %-12s %11s  %13s\n", "shape", "size", "way", "time", "peak growth");
   for (const Shape& shape : Shapes()) {
     bool selected = wanted.empty();
     for (std::string_view name : wanted) selected = selected || name == shape.name;
@@ -154,6 +175,8 @@ int main(int argc, char** argv) {
     // libxml2 alone is given XML_PARSE_HUGE so that it parses every shape to the end.
     Print(shape.name, text.size(), "libxml2", InChild([&] { return ParseWithLibxml2(text); }));
     Print(shape.name, text.size(), "XML", InChild([&] { return AssignWithLoader(text); }));
+    Print(shape.name, text.size(), "libxml2 file",
+          InChild([&] { return ReadFileWithLibxml2(file); }));
     Print(shape.name, text.size(), "LoadData", InChild([&] { return LoadWithLoader(file); }));
   }
   std::filesystem::remove(file);

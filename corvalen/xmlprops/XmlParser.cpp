@@ -4,6 +4,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,16 +160,14 @@ ParseResult Refused(std::string_view reason) {
   return result;
 }
 
-ParseResult Parse(xmlParserCtxt* ctxt, std::string_view bytes, int options) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return Refused("テキストが長すぎます。");
-  if (HasTooManyAttributes(bytes)) return Refused(kTooManyAttributes);
+template <typename Read>
+ParseResult Parse(xmlParserCtxt* ctxt, Read read) {
   LibxmlSession session;
   xmlCtxtResetLastError(ctxt);
   Limits limits;
   ctxt->_private = &limits;
   ParseResult result;
-  result.doc.reset(xmlCtxtReadMemory(ctxt, bytes.data() ? bytes.data() : "",
-                                     static_cast<int>(bytes.size()), nullptr, nullptr, options));
+  result.doc.reset(read(ctxt));
   // disableSAX also catches the errors after which libxml2 hands back a cut-short document
   // that it still calls well-formed (a text node over its size limit).
   if (!result.doc || !ctxt->wellFormed || ctxt->disableSAX ||
@@ -209,7 +208,14 @@ xmlParserCtxt* XmlParser::Context() {
   return m_ctxt.get();
 }
 
-ParseResult XmlParser::Text(std::string_view text) { return Parse(Context(), text, kTextOptions); }
+ParseResult XmlParser::Text(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return Refused("テキストが長すぎます。");
+  if (HasTooManyAttributes(text)) return Refused(kTooManyAttributes);
+  return Parse(Context(), [&](xmlParserCtxt* ctxt) {
+    return xmlCtxtReadMemory(ctxt, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                             nullptr, nullptr, kTextOptions);
+  });
+}
 
 ParseResult XmlParser::File(const std::string& path) {
   ParseResult failed;
@@ -228,33 +234,23 @@ ParseResult XmlParser::File(const std::string& path) {
     failed.reason = "通常のファイルではありません。";
     return failed;
   }
-  // Read whole, so the attribute count can be looked at before libxml2 parses; the bytes are
-  // decoded as the file's declaration or byte-order mark says.
-  std::string bytes;
-  if (info.st_size > static_cast<off_t>(INT_MAX)) {
-    failed.reason = "ファイルが大きすぎます。";
-    return failed;
-  }
-  // One byte more than the file, so the read that meets its end needs no growth.
-  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(have + 4096 + have / 2);
-    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+  // The attributes are counted over a mapping of the file, released before libxml2 reads
+  // the file itself in pieces: the peak is the larger of the two, not their sum.
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (size >= 4 * kMaxAttributes) {
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) {
       failed.reason = std::strerror(errno);
       return failed;
     }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-    if (have > static_cast<std::size_t>(INT_MAX)) {
-      failed.reason = "ファイルが大きすぎます。";
-      return failed;
-    }
+    (void)::madvise(map, size, MADV_SEQUENTIAL);
+    const bool tooMany = HasTooManyAttributes(std::string_view(static_cast<char*>(map), size));
+    ::munmap(map, size);
+    if (tooMany) return Refused(kTooManyAttributes);
   }
-  bytes.resize(have);
-  return Parse(Context(), bytes, kOptions);
+  return Parse(Context(), [&](xmlParserCtxt* ctxt) {
+    return xmlCtxtReadFd(ctxt, fd, nullptr, nullptr, kOptions);
+  });
 }
 
 namespace {
