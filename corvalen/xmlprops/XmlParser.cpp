@@ -136,8 +136,26 @@ bool DropWhiteSpace(xmlDoc* doc) {
       current->_private = nullptr;
       if (!marked &&
           IsWhiteSpace(current->content ? reinterpret_cast<const char*>(current->content) : "")) {
+        xmlNode* before = current->prev;
+        xmlNode* after = current->next;
         xmlUnlinkNode(current);
         xmlFreeNode(current);
+        // The parser joins adjacent CDATA sections: joined here as well, the document is the
+        // one its own text parses back into.
+        if (before && after && before->type == XML_CDATA_SECTION_NODE &&
+            after->type == XML_CDATA_SECTION_NODE) {
+          next = NextInDocumentOrder(after, root);
+          const std::string_view tail =
+              after->content ? reinterpret_cast<const char*>(after->content) : "";
+          if (xmlTextConcat(before, after->content, static_cast<int>(tail.size())) != 0) {
+            throw std::bad_alloc();
+          }
+          xmlUnlinkNode(after);
+          xmlFreeNode(after);
+          if (std::strlen(reinterpret_cast<const char*>(before->content)) > kMaxValueLength) {
+            return false;
+          }
+        }
       }
     }
     current = next;
