@@ -10,12 +10,13 @@ MAKEFLAGS += --no-print-directory
 QUIET   := -- --no-print-directory
 
 .DEFAULT_GOAL := help
-.PHONY: all help deps build run test sanitize bench charts fuzz tour install package clean
+.PHONY: all help deps build run test sanitize tsan bench charts fuzz tour install package clean
 
 help:
 	@echo "make run        build Quillby and start it (no display: the screenshot tour instead)"
 	@echo "make test       build everything and run every test (build/dev)"
 	@echo "make sanitize   every test built with AddressSanitizer and UBSan (build/asan)"
+	@echo "make tsan       the library's tests under ThreadSanitizer (build/tsan; not part of CI)"
 	@echo "make bench      Release build, then every benchmark in bench/ (build/release)"
 	@echo "make fuzz       libFuzzer targets of the XML loader, a short run each (build/fuzz)"
 	@echo "make tour       screenshots of a typical conversation under build/tour/"
@@ -56,6 +57,12 @@ build/asan/CMakeCache.txt: CMakePresets.json
 sanitize: deps build/asan/CMakeCache.txt
 	@cmake --build --preset asan -j $(JOBS) $(QUIET)
 	@ctest --preset asan -j $(JOBS)
+
+# ThreadSanitizer: the library alone and its tests (not part of make test or CI).
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j $(JOBS)
 
 bench: deps
 	@cmake --preset release >/dev/null

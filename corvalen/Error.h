@@ -1,5 +1,8 @@
 #pragma once
 
+// Threads: an Error is a plain value. Different errors may be used on different threads at
+// once; one error may be read from several threads.
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>

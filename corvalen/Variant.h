@@ -1,5 +1,8 @@
 #pragma once
 
+// Threads: a Variant is a plain value, like std::string. Different values may be used on
+// different threads at once; one value may be read, not written, from several threads.
+
 #include <concepts>
 #include <cstdint>
 #include <string>

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzHost.h"
 
 namespace {
 
@@ -146,6 +147,11 @@ void Step(XMLPropertyLoader& loader, FuzzedDataProvider& in, const std::string& 
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  corvalen::fuzz::InstallHostHandlers();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string file =

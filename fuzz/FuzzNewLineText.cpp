@@ -5,6 +5,12 @@
 #include <string_view>
 
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzHost.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  corvalen::fuzz::InstallHostHandlers();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

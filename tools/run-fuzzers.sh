@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of the fuzz build for a short budget each:
+# Runs every libFuzzer target of the fuzz build for a short budget each, then ends with one
+# line per target: its executions and whether it found anything (exit 1 when one did).
 # tools/run-fuzzers.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=${1:-build/fuzz}
 seconds=${2:-20}
-found=0
+summary=()
+status=0
 for f in "$build"/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
-  found=1
+  [ -f "$f" ] && [ -x "$f" ] || continue
   name=$(basename "$f")
   corpus="$build/fuzz/corpus/$name"
-  mkdir -p "$corpus"
+  artifacts="$build/fuzz/artifacts/$name"
+  log="$build/fuzz/$name.log"
+  mkdir -p "$corpus" "$artifacts"
   echo "== $name (${seconds}s)"
-  "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" 2>&1 | tail -n 3
+  rc=0
+  "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || rc=$?
+  grep -E '^#[0-9]+' "$log" | tail -n 1 || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [ "$rc" -eq 0 ]; then
+    found="nothing found"
+  else
+    status=1
+    unit=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+    found="FOUND a failure (exit $rc${unit:+, input $unit}; log $log)"
+  fi
+  summary+=("$name: ${runs:-0} executions, $found")
 done
-[ "$found" = 1 ] || { echo "no fuzz targets under $build/fuzz"; exit 1; }
+[ "${#summary[@]}" -gt 0 ] || { echo "no fuzz targets under $build/fuzz"; exit 1; }
+printf '%s\n' "${summary[@]}"
+exit "$status"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Threads: the catalogue is immutable; any member may be called from any thread at once.
+// The objects it creates follow the rule of their class (see Dispatch.h).
+
 // The library's class catalogue: the published names, identifiers and member ids of the
 // type library Corvalen, and creation of its classes by name.
 //

@@ -1,5 +1,8 @@
 #pragma once
 
+// Threads: an object follows the rule of the class behind it: a SyncControl only on the
+// thread that created it (the hub is per thread), a loader on one thread at a time.
+
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Threads: a sink is called on the thread of the object that raises its events. A sink
+// attached to objects on several threads must make its handler safe for that itself.
+
 #include <cstdint>
 #include <functional>
 #include <span>

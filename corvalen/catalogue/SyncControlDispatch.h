@@ -1,5 +1,7 @@
 #pragma once
 
+// Threads: as SyncControl, only on the thread that created it; the hub is per thread.
+
 #include <memory>
 #include <span>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Threads: this data is immutable; any number of threads may read it at once.
+
 // The published description of the library's classes and interfaces: plain, immutable data
 // that the catalogue hands out and the dispatch layer checks calls against.
 

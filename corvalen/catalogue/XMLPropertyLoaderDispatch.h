@@ -1,5 +1,7 @@
 #pragma once
 
+// Threads: as XMLPropertyLoader, one thread at a time.
+
 #include <span>
 
 #include "corvalen/catalogue/Dispatch.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Threads: the hub is per thread. A control, its handler and SyncEvent belong to the thread
+// that created the control, and a broadcast reaches only that thread's controls; controls on
+// different threads run at once without meeting.
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "corvalen/Error.h"
+#include "corvalen/xmlprops/LibxmlSession.h"
 #include "corvalen/xmlprops/XmlDocument.h"
 #include "corvalen/xmlprops/XmlNode.h"
 #include "corvalen/xmlprops/XmlWriter.h"
-#include "corvalen/xmlprops/modXMLPropertyLoader.h"
 
 namespace corvalen {
 
@@ -49,9 +49,18 @@ bool HasElementChildNamed(const xmlNode* node, std::string_view name) {
   return false;
 }
 
+// Whether the wrapped form of V can be made from the document V gives by itself.
+bool WrapsWithoutParsing(std::string_view V, const XmlDocument& alone, std::string_view tag) {
+  const std::size_t first = V.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && V[first] == '<' && !alone.HasDeclaration() &&
+         !alone.HasDocumentType() && xmlprops::IsPlainName(tag);
+}
+
 }  // namespace
 
 struct XMLPropertyLoader::Impl {
+  Impl() { xmlprops::LibxmlSession::Initialise(); }
+
   std::string itemsTag{kDefaultItemsTag};
   std::string itemTag{kDefaultItemTag};
   std::unique_ptr<XmlDocument> doc;  // mobjDoc
@@ -110,7 +119,12 @@ struct XMLPropertyLoader::Impl {
     std::string reason;
     std::unique_ptr<XmlDocument> parsed;
     // Parsing V by itself only to see it fail is skipped when it surely would.
-    if (!xmlprops::IsSurelyNotADocument(V)) parsed = XmlDocument::Parse(parser, V, &reason);
+    bool overLimit = false;
+    if (!xmlprops::IsSurelyNotADocument(V)) {
+      parsed = XmlDocument::Parse(parser, V, &reason, &overLimit);
+    }
+    // The wrapped form holds the same elements and values: it would be refused as well.
+    if (overLimit) RaiseLoadFailed(reason);
     XmlPath path;
     if (!parsed) {
       parsed = XmlDocument::Parse(parser, modXMLPropertyLoader::WrapTag(V, itemsTag), &reason);
@@ -121,7 +135,12 @@ struct XMLPropertyLoader::Impl {
     } else if (xmlprops::NameEquals(parsed->Root(), itemsTag)) {
       parsed = RootAlone(parser, std::move(parsed));
       path = HasElementChildNamed(parsed->Root(), ListPath().second) ? ListPath() : FlatPath();
+    } else if (WrapsWithoutParsing(V, *parsed, itemsTag)) {
+      parsed = XmlDocument::WrapInRoot(std::move(parsed), itemsTag);
+      path = FlatPath();
     } else {
+      // Released first: two documents of the same text would double the peak.
+      parsed.reset();
       parsed = XmlDocument::Parse(parser, modXMLPropertyLoader::WrapTag(V, itemsTag), nullptr);
       if (!parsed) RaiseLoadFailed({});
       path = FlatPath();
@@ -168,6 +187,13 @@ struct XMLPropertyLoader::Impl {
       loaded->KeepRootOnly();
       const bool list = HasElementChildNamed(loaded->Root(), ListPath().second);
       Adopt(std::move(loaded), list ? ListPath() : FlatPath());
+      return;
+    }
+    if (!loaded->HasDocumentType() && !loaded->HasDeclaration() &&
+        xmlprops::IsPlainName(itemsTag)) {
+      // Its whole text would parse back into this document and then be wrapped in the root.
+      Clear();
+      Adopt(XmlDocument::WrapInRoot(std::move(loaded), itemsTag), FlatPath());
       return;
     }
     std::string text = loaded->DocumentText();
@@ -325,6 +351,9 @@ std::string XMLPropertyLoader::Prop(std::string_view pstrName) {
 void XMLPropertyLoader::Prop(std::string_view pstrName, const Variant& value) {
   Impl& self = Self();
   const std::string text = value.Text();
+  // The guard comes first, as for a read; the value is checked before anything is created.
+  self.NeedCurrent();
+  if (pstrName.empty()) RaiseBlankName();
   if (text.size() > xmlprops::kMaxValueLength) {
     throw Error(xmlprops::kErrDom, "値が長すぎます。");
   }

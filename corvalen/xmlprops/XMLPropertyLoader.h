@@ -1,5 +1,10 @@
 #pragma once
 
+// Threads: a loader is used by one thread at a time (a move hands it over); different loaders
+// run on different threads at once. The library initialises libxml2 once, before its first
+// use from any thread, and leaves the host's libxml2 error handlers as they are: libxml2's
+// per-thread handlers are silenced only during the library's own calls.
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +35,11 @@ namespace corvalen {
 //
 // The text is parsed as untrusted: nothing is fetched or read because a text names it,
 // entities stay bounded, and text nested deeper than the parser's limit (256 levels) fails
-// to load.
+// to load. An element with more than 10,000 attributes (namespace declarations included) and
+// a text node over 10,000,000 bytes fail to load as well, from a text or a file alike, so what
+// an assignment accepts, SaveData writes and LoadData reads back. An assigned text is already
+// Unicode: the encoding its declaration names is ignored. A file is decoded as its declaration
+// or byte-order mark says; bytes not valid there fail the load.
 //
 // Movable, not copyable. A moved-from loader behaves as a new one.
 class CORVALEN_EXPORT XMLPropertyLoader {
@@ -122,5 +131,18 @@ class CORVALEN_EXPORT XMLPropertyLoader {
   Impl& Self();
   std::unique_ptr<Impl> m_impl;
 };
+
+// Text helpers of the record format.
+namespace modXMLPropertyLoader {
+
+// "<" + tag + ">" + text + "</" + tag + ">"; nothing is escaped. Raises nothing.
+CORVALEN_EXPORT std::string WrapTag(std::string_view text, std::string_view tag);
+
+// Everything after the first ">" and before the last "<" that follows it: the content of the
+// root when given the text of a whole document. Without a ">" the whole text is kept; without
+// a "<" after it nothing is. Raises nothing.
+CORVALEN_EXPORT std::string InnerXML(std::string_view text);
+
+}  // namespace modXMLPropertyLoader
 
 }  // namespace corvalen

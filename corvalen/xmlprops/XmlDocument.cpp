@@ -1,20 +1,14 @@
 #include "corvalen/xmlprops/XmlDocument.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include <libxml/dict.h>
 #include <libxml/xmlstring.h>
 
 #include "corvalen/Error.h"
+#include "corvalen/xmlprops/FileSaver.h"
 #include "corvalen/xmlprops/XmlWriter.h"
 
 namespace corvalen::xmlprops {
@@ -57,47 +51,12 @@ NodePtr NewText(xmlDoc* doc, std::string_view text) {
   throw Error(kErrDom, std::move(description));
 }
 
-[[noreturn]] void RaiseSave(const std::string& path, int error) {
-  RaiseDom("ファイルに保存できません。\r\n" + path + ": " + std::strerror(error));
-}
-
-// An open file descriptor that closes itself.
-class Fd {
- public:
-  explicit Fd(int fd) noexcept : m_fd(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  void Reset(int fd) noexcept {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-  }
-  int Get() const noexcept { return m_fd; }
-  int Release() noexcept { return std::exchange(m_fd, -1); }
-
- private:
-  int m_fd;
-};
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<XmlDocument> XmlDocument::Parse(XmlParser& parser, std::string_view text,
-                                                std::string* reason) {
+                                                std::string* reason, bool* overLimit) {
   ParseResult result = parser.Text(text);
+  if (overLimit) *overLimit = result.overLimit;
   if (!result.doc) {
     if (reason) *reason = std::move(result.reason);
     return nullptr;
@@ -127,6 +86,21 @@ std::unique_ptr<XmlDocument> XmlDocument::WithEmptyRoot(std::string_view name) {
   if (!root) throw std::bad_alloc();
   xmlDocSetRootElement(doc.get(), root);
   return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(doc), false));
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::WrapInRoot(std::unique_ptr<XmlDocument> alone,
+                                                     std::string_view name) {
+  xmlDoc* doc = alone->m_doc.get();
+  xmlNode* root = xmlNewDocNodeEatName(doc, nullptr, OwnName(doc, name), nullptr);
+  if (!root) throw std::bad_alloc();
+  for (xmlNode* child = doc->children; child;) {
+    xmlNode* next = child->next;
+    xmlUnlinkNode(child);
+    xmlAddChild(root, child);
+    child = next;
+  }
+  xmlAddChild(reinterpret_cast<xmlNode*>(doc), root);
+  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(alone->m_doc), false));
 }
 
 XmlDocument::XmlDocument(DocPtr doc, bool hasDeclaration)
@@ -279,29 +253,7 @@ void XmlDocument::Save(const std::string& path) const {
   AppendMarkup(text, m_root);
   text += '\n';
 
-  if (path.empty()) RaiseSave(path, ENOENT);
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  Fd fd(-1);
-  for (int attempt = 0; attempt < 100 && fd.Get() < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.Get() < 0 && errno != EEXIST) RaiseSave(path, errno);
-  }
-  if (fd.Get() < 0) RaiseSave(path, EEXIST);
-
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) (void)::fchmod(fd.Get(), old.st_mode & 07777);
-  if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || ::close(fd.Release()) != 0 ||
-      ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    RaiseSave(path, error);
-  }
-  // The rename itself reaches the disk with the folder.
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0) (void)::fsync(dir.Get());
+  FileSaver::Save(path, text);
 }
 
 }  // namespace corvalen::xmlprops

@@ -24,15 +24,22 @@ inline constexpr std::int32_t kErrDom = -2147467259;  // 0x80004005
 // lists and the cursor can never point at freed memory.
 class XmlDocument {
  public:
-  // Parses text; nullptr and the reason when it fails.
+  // Parses text; nullptr and the reason when it fails, and whether a limit refused it.
   static std::unique_ptr<XmlDocument> Parse(XmlParser& parser, std::string_view text,
-                                            std::string* reason);
+                                            std::string* reason, bool* overLimit = nullptr);
   // Parses the file at path; nullptr and the reason when it fails.
   static std::unique_ptr<XmlDocument> Load(XmlParser& parser, const std::string& path,
                                            std::string* reason);
   // A document of one empty root element, as parsing "<name></name>" gives it, for a name
   // IsPlainName accepts.
   static std::unique_ptr<XmlDocument> WithEmptyRoot(std::string_view name);
+
+  // The document that parsing "<name>" + text + "</name>" gives, made from alone, the
+  // document parsed from text by itself, without parsing again: every top-level node moves
+  // into a new root element named name. Only for a text without declaration, document type
+  // or anything before its first "<" but white space, and a name IsPlainName accepts.
+  static std::unique_ptr<XmlDocument> WrapInRoot(std::unique_ptr<XmlDocument> alone,
+                                                 std::string_view name);
 
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;

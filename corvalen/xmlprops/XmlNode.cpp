@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "corvalen/xmlprops/LibxmlHandles.h"
+#include "corvalen/xmlprops/LibxmlSession.h"
+
 namespace corvalen::xmlprops {
 
 namespace {
@@ -154,7 +157,16 @@ bool IsXmlName(std::string_view name) {
       name.find('\0') != std::string_view::npos || !IsXmlText(name))
     return false;
   std::string copy(name);
-  return xmlValidateName(reinterpret_cast<const xmlChar*>(copy.c_str()), 0) == 0;
+  if (xmlValidateName(reinterpret_cast<const xmlChar*>(copy.c_str()), 0) != 0) return false;
+  // The parser reads names as prefix:local and recovers from some names that are valid but
+  // not such (a second colon before a character that cannot start a name): only a name it
+  // reads back whole may be written.
+  const std::string element = "<" + copy + "/>";
+  LibxmlSession session;
+  DocPtr doc(xmlReadMemory(element.data(), static_cast<int>(element.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  return root && NameEquals(root, name);
 }
 
 }  // namespace corvalen::xmlprops

@@ -4,15 +4,18 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
 
+#include "corvalen/xmlprops/LibxmlSession.h"
 #include "corvalen/xmlprops/XmlNode.h"
 
 namespace corvalen::xmlprops {
@@ -24,6 +27,12 @@ namespace {
 // DropWhiteSpace does it.
 constexpr int kOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+// An assigned text is already decoded: the encoding its declaration names must not decode
+// its bytes a second time.
+constexpr int kTextOptions = kOptions | XML_PARSE_IGNORE_ENC;
+
+constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多すぎます。";
+constexpr std::string_view kValueTooLong = "値が長すぎます。";
 
 // Marks, on a text node, that a reference contributed to it; cleared by DropWhiteSpace.
 char kFromReference;
@@ -43,13 +52,61 @@ bool FromReference(const xmlParserCtxt* ctxt, const xmlChar* ch) {
   return input->cur > input->base && input->cur[-1] == ';';
 }
 
+// What a parse met that the library refuses, kept across the contexts libxml2 makes for
+// entity content (they share the outer context's _private).
+struct Limits {
+  std::string_view refusal;
+  const xmlNode* textNode = nullptr;
+  std::size_t textLength = 0;
+};
+
+void Refuse(xmlParserCtxt* ctxt, std::string_view why) {
+  static_cast<Limits*>(ctxt->_private)->refusal = why;
+  xmlStopParser(ctxt);
+}
+
+// Counts what the last call added to the text or CDATA node being built: past the value limit
+// the parse stops, before the rest of a huge node is read and kept.
+void CountText(xmlParserCtxt* ctxt, int len) {
+  auto* limits = static_cast<Limits*>(ctxt->_private);
+  const xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
+  if (!limits || !last) return;
+  if (last != limits->textNode) {
+    limits->textNode = last;
+    limits->textLength = 0;
+  }
+  limits->textLength += static_cast<std::size_t>(len);
+  if (limits->textLength > kMaxValueLength) Refuse(ctxt, kValueTooLong);
+}
+
+void OnCData(void* ctx, const xmlChar* value, int len) {
+  xmlSAX2CDataBlock(ctx, value, len);
+  CountText(static_cast<xmlParserCtxt*>(ctx), len);
+}
+
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
   xmlSAX2Characters(ctx, ch, len);
+  CountText(ctxt, len);
   if (ctxt->node && ctxt->node->last && ctxt->node->last->type == XML_TEXT_NODE &&
       FromReference(ctxt, ch)) {
     ctxt->node->last->_private = &kFromReference;
   }
+}
+
+// The tree builder appends each attribute by walking the list built so far; an element
+// with more attributes than the limit stops the parse before that starts.
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                    int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
+                    int nb_defaulted, const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  if (static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces) >
+      kMaxAttributes) {
+    Refuse(ctxt, kTooManyAttributes);
+    return;
+  }
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
+                        nb_defaulted, attributes);
 }
 
 // The host's error handlers, process-wide ones included, never see our parses.
@@ -63,22 +120,47 @@ xmlNode* NextInDocumentOrder(xmlNode* node, const xmlNode* root) {
   return nullptr;
 }
 
-// Removes the text nodes made only of white space that came from the input as it stood.
-void DropWhiteSpace(xmlDoc* doc) {
+// Removes the text nodes made only of white space that came from the input as it stood;
+// false when a text node is longer than a value may be.
+bool DropWhiteSpace(xmlDoc* doc) {
   xmlNode* root = xmlDocGetRootElement(doc);
   for (xmlNode* current = root; current;) {
     xmlNode* next = NextInDocumentOrder(current, root);
+    if ((current->type == XML_TEXT_NODE || current->type == XML_CDATA_SECTION_NODE) &&
+        current->content &&
+        std::strlen(reinterpret_cast<const char*>(current->content)) > kMaxValueLength) {
+      return false;
+    }
     if (current->type == XML_TEXT_NODE) {
       const bool marked = current->_private == &kFromReference;
       current->_private = nullptr;
       if (!marked &&
           IsWhiteSpace(current->content ? reinterpret_cast<const char*>(current->content) : "")) {
+        xmlNode* before = current->prev;
+        xmlNode* after = current->next;
         xmlUnlinkNode(current);
         xmlFreeNode(current);
+        // The parser joins adjacent CDATA sections: joined here as well, the document is the
+        // one its own text parses back into.
+        if (before && after && before->type == XML_CDATA_SECTION_NODE &&
+            after->type == XML_CDATA_SECTION_NODE) {
+          next = NextInDocumentOrder(after, root);
+          const std::string_view tail =
+              after->content ? reinterpret_cast<const char*>(after->content) : "";
+          if (xmlTextConcat(before, after->content, static_cast<int>(tail.size())) != 0) {
+            throw std::bad_alloc();
+          }
+          xmlUnlinkNode(after);
+          xmlFreeNode(after);
+          if (std::strlen(reinterpret_cast<const char*>(before->content)) > kMaxValueLength) {
+            return false;
+          }
+        }
       }
     }
     current = next;
   }
+  return true;
 }
 
 std::string ReasonOf(xmlParserCtxt* ctxt) {
@@ -89,9 +171,19 @@ std::string ReasonOf(xmlParserCtxt* ctxt) {
   return reason;
 }
 
+ParseResult Refused(std::string_view reason) {
+  ParseResult result;
+  result.reason = reason;
+  result.overLimit = true;
+  return result;
+}
+
 template <typename Read>
 ParseResult Parse(xmlParserCtxt* ctxt, Read read) {
+  LibxmlSession session;
   xmlCtxtResetLastError(ctxt);
+  Limits limits;
+  ctxt->_private = &limits;
   ParseResult result;
   result.doc.reset(read(ctxt));
   // disableSAX also catches the errors after which libxml2 hands back a cut-short document
@@ -99,12 +191,19 @@ ParseResult Parse(xmlParserCtxt* ctxt, Read read) {
   if (!result.doc || !ctxt->wellFormed || ctxt->disableSAX ||
       !xmlDocGetRootElement(result.doc.get())) {
     result.doc.reset();
-    result.reason = ReasonOf(ctxt);
+    result.overLimit = !limits.refusal.empty();
+    result.reason = result.overLimit ? std::string(limits.refusal) : ReasonOf(ctxt);
+    ctxt->_private = nullptr;
     return result;
   }
   // standalone is -1 exactly when the text had no declaration.
   result.hasDeclaration = result.doc->standalone != -1;
-  DropWhiteSpace(result.doc.get());
+  ctxt->_private = nullptr;
+  if (!DropWhiteSpace(result.doc.get())) {
+    result.doc.reset();
+    result.reason = kValueTooLong;
+    result.overLimit = true;
+  }
   return result;
 }
 
@@ -121,19 +220,18 @@ xmlParserCtxt* XmlParser::Context() {
     m_ctxt->sax->characters = OnCharacters;
     m_ctxt->sax->ignorableWhitespace = OnCharacters;
     m_ctxt->sax->serror = IgnoreError;
+    m_ctxt->sax->startElementNs = OnStartElement;
+    m_ctxt->sax->cdataBlock = OnCData;
   }
   return m_ctxt.get();
 }
 
 ParseResult XmlParser::Text(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) {
-    ParseResult tooLong;
-    tooLong.reason = "テキストが長すぎます。";
-    return tooLong;
-  }
-  const char* data = text.data() ? text.data() : "";
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return Refused("テキストが長すぎます。");
+  if (HasTooManyAttributes(text)) return Refused(kTooManyAttributes);
   return Parse(Context(), [&](xmlParserCtxt* ctxt) {
-    return xmlCtxtReadMemory(ctxt, data, static_cast<int>(text.size()), nullptr, nullptr, kOptions);
+    return xmlCtxtReadMemory(ctxt, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                             nullptr, nullptr, kTextOptions);
   });
 }
 
@@ -154,9 +252,130 @@ ParseResult XmlParser::File(const std::string& path) {
     failed.reason = "通常のファイルではありません。";
     return failed;
   }
+  // The attributes are counted over a mapping of the file, released before libxml2 reads
+  // the file itself in pieces: the peak is the larger of the two, not their sum.
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (size >= 4 * kMaxAttributes) {
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) {
+      failed.reason = std::strerror(errno);
+      return failed;
+    }
+    (void)::madvise(map, size, MADV_SEQUENTIAL);
+    const bool tooMany = HasTooManyAttributes(std::string_view(static_cast<char*>(map), size));
+    ::munmap(map, size);
+    if (tooMany) return Refused(kTooManyAttributes);
+  }
   return Parse(Context(), [&](xmlParserCtxt* ctxt) {
     return xmlCtxtReadFd(ctxt, fd, nullptr, nullptr, kOptions);
   });
+}
+
+namespace {
+
+// Code units of width W and byte order; a unit past the end reads as 0.
+template <std::size_t W, bool kBigEndian>
+struct Units {
+  std::string_view bytes;
+  std::size_t size() const noexcept { return bytes.size() / W; }
+  std::uint32_t operator[](std::size_t i) const noexcept {
+    if (i >= size()) return 0;
+    std::uint32_t unit = 0;
+    for (std::size_t b = 0; b < W; ++b) {
+      const auto byte = static_cast<unsigned char>(bytes[i * W + (kBigEndian ? b : W - 1 - b)]);
+      unit = (unit << 8) | byte;
+    }
+    return unit;
+  }
+};
+
+template <typename U>
+bool TooManyAttributes(const U& u) noexcept {
+  const std::size_t n = u.size();
+  const auto startsWith = [&](std::size_t i, std::string_view s) {
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      if (u[i + k] != static_cast<unsigned char>(s[k])) return false;
+    }
+    return true;
+  };
+  const auto skipPast = [&](std::size_t i, std::string_view end) {
+    while (i < n && !startsWith(i, end)) ++i;
+    return i + end.size();
+  };
+  const auto nameStart = [](std::uint32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (u[i] != '<') {
+      ++i;
+    } else if (startsWith(i, "<!--")) {
+      i = skipPast(i + 4, "-->");
+    } else if (startsWith(i, "<![CDATA[")) {
+      i = skipPast(i + 9, "]]>");
+    } else if (startsWith(i, "<?")) {
+      i = skipPast(i + 2, "?>");
+    } else if (startsWith(i, "<!")) {
+      // A declaration or the document type with its internal subset.
+      std::uint32_t quote = 0;
+      int brackets = 0;
+      for (i += 2; i < n; ++i) {
+        const std::uint32_t c = u[i];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (brackets > 0 && startsWith(i, "<!--")) {
+          i = skipPast(i + 4, "-->") - 1;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++brackets;
+        } else if (c == ']') {
+          --brackets;
+        } else if (c == '>' && brackets <= 0) {
+          break;
+        }
+      }
+      ++i;
+    } else if (nameStart(u[i + 1])) {
+      std::size_t count = 0;
+      std::uint32_t quote = 0;
+      for (++i; i < n; ++i) {
+        const std::uint32_t c = u[i];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '=') {
+          if (++count > kMaxAttributes) return true;
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+      }
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HasTooManyAttributes(std::string_view bytes) noexcept {
+  // Fewer bytes than attributes of a few bytes each cannot hold too many.
+  if (bytes.size() < 4 * kMaxAttributes) return false;
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const bool le32 = (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) ||
+                    (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0);
+  const bool be32 = (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) ||
+                    (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<');
+  if (le32) return TooManyAttributes(Units<4, false>{bytes});
+  if (be32) return TooManyAttributes(Units<4, true>{bytes});
+  if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == '<' && b(1) == 0)) {
+    return TooManyAttributes(Units<2, false>{bytes});
+  }
+  if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == '<')) {
+    return TooManyAttributes(Units<2, true>{bytes});
+  }
+  return TooManyAttributes(Units<1, true>{bytes});
 }
 
 // Follows the first top-level element the way the parser would if the text is well-formed;

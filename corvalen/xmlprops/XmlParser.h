@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ struct ParseResult {
   DocPtr doc;
   bool hasDeclaration = false;
   std::string reason;
+  // True when the text was refused for a limit of the library (attributes, value length),
+  // which its wrapped form would meet as well.
+  bool overLimit = false;
 };
 
 // Parses whole texts as untrusted input: no network, no DTD or external entity loaded,
@@ -35,6 +39,16 @@ class XmlParser {
 
   ParserCtxtPtr m_ctxt;
 };
+
+// The most attributes (namespace declarations included) one element may have.
+inline constexpr std::size_t kMaxAttributes = 10'000;
+
+// True when some start tag in bytes has more than kMaxAttributes attributes, counted without
+// parsing: libxml2 checks each attribute against every earlier one of its element, so such a
+// text must be refused before it is parsed. Reads UTF-16 and UCS-4 by their byte-order mark
+// or first characters, every other encoding as ASCII-compatible bytes. Comments, CDATA
+// sections, instructions and the document type are skipped.
+bool HasTooManyAttributes(std::string_view bytes) noexcept;
 
 // True only when text surely fails to parse as a whole document by itself: a second element
 // or text after the first top-level element. False means "parse it to know".

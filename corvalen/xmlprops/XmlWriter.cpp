@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "corvalen/xmlprops/LibxmlHandles.h"
+#include "corvalen/xmlprops/LibxmlSession.h"
 #include "corvalen/xmlprops/XmlNode.h"
 
 namespace corvalen::xmlprops {
@@ -143,6 +144,7 @@ void AppendCData(std::string& out, std::string_view text) {
 }
 
 void AppendDtd(std::string& out, const xmlNode* dtd) {
+  LibxmlSession session;
   BufferPtr buffer(xmlBufferCreate());
   if (!buffer) throw std::bad_alloc();
   xmlNodeDump(buffer.get(), dtd->doc, const_cast<xmlNode*>(dtd), 0, 0);

@@ -1,4 +1,4 @@
-#include "corvalen/xmlprops/modXMLPropertyLoader.h"
+#include "corvalen/xmlprops/XMLPropertyLoader.h"
 
 namespace corvalen::modXMLPropertyLoader {
 

@@ -127,7 +127,7 @@ TEST_F(LifetimeTest, ListGrowingUnderTheWalkStillReachesTheRest) {
 
 TEST_F(LifetimeTest, CreatedAndDestroyedWithinOneHandlerLeavesNoTrace) {
   std::vector<int> reached;
-  AddLogging(reached, [this](CorvalenEvent& e) {
+  AddLogging(reached, [](CorvalenEvent& e) {
     if (e.Msg != 1) return;
     std::vector<std::unique_ptr<SyncControl>> brief;
     for (int i = 0; i < 100; ++i) brief.push_back(std::make_unique<SyncControl>());

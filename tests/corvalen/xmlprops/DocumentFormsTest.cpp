@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
-#include "corvalen/xmlprops/modXMLPropertyLoader.h"
 #include "tests/corvalen/xmlprops/LoaderTesting.h"
 
 namespace corvalen {

@@ -64,6 +64,8 @@ TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
       "word",
       "<a>&#32;</a><b>x&#13;\ny</b><c q=\"&quot;&#10;\"/>",
       "<xmlpropertyloader_root><xmlpropertyloader_item/></xmlpropertyloader_root>",
+      // Sections parted only by white space are one section once that space is dropped.
+      "<a><![CDATA[<x>]]> \r\n <![CDATA[y]]></a><![CDATA[1]]>\t<![CDATA[2]]>",
   };
   for (const std::string& text : texts) {
     XMLPropertyLoader saved;
@@ -73,6 +75,9 @@ TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
     EXPECT_TRUE(loaded.LoadData(PathOf("doc.xml")));
     EXPECT_EQ(loaded.XML(), saved.XML()) << text;
     EXPECT_EQ(Walk(loaded), Walk(saved)) << text;
+    XMLPropertyLoader again;
+    again.XML(saved.XML());
+    EXPECT_EQ(again.XML(), saved.XML()) << text;
   }
 }
 

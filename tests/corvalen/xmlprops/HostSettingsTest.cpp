@@ -78,5 +78,33 @@ TEST(HostSettings, LooseOnesDoNotReachTheLoader) {
   std::filesystem::remove(secret);
 }
 
+// The error handlers are per thread: the loader silences them only around its own calls,
+// so the host's stay installed and keep hearing the host's own parses.
+TEST(HostSettings, HandlersAreTheHostsAgainAfterEveryCall) {
+  int marker = 0;
+  xmlSetGenericErrorFunc(&marker, CountGeneric);
+  xmlSetStructuredErrorFunc(&marker, CountStructured);
+  g_reports = 0;
+  const auto file = std::filesystem::temp_directory_path() / "xmlprops-host-undecodable.xml";
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><a>\x81\x20\xA0</a></r>";
+  XMLPropertyLoader loader;
+  EXPECT_FALSE(loader.LoadData(file.string()));
+  EXPECT_THROW(loader.XML("<a>\xFF</a>"), Error);
+  loader.Prop("x", 1);
+  loader.SaveData(file.string());
+  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(xmlGenericError, &CountGeneric);
+  EXPECT_EQ(xmlGenericErrorContext, &marker);
+  EXPECT_EQ(xmlStructuredError, &CountStructured);
+  EXPECT_EQ(xmlStructuredErrorContext, &marker);
+  xmlFreeDoc(xmlReadMemory("<a>", 3, nullptr, nullptr, 0));
+  EXPECT_GT(g_reports, 0);
+
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
+  std::filesystem::remove(file);
+}
+
 }  // namespace
 }  // namespace corvalen

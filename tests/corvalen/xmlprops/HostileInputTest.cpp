@@ -25,6 +25,14 @@ std::string Nested(int depth) {
   return text;
 }
 
+// One element with count attributes, each named and valued by its number.
+std::string Attributes(int count, const std::string& before = "") {
+  std::string text = before + "<a";
+  for (int i = 0; i < count; ++i)
+    text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  return text + "/>";
+}
+
 std::string Bomb() {
   std::string text = "<!DOCTYPE xmlpropertyloader_root [<!ENTITY e0 \"lol\">";
   for (int i = 1; i < 10; ++i) {
@@ -81,14 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>",
                     Refusal::WithReason},
         HostileCase{"nesting_100000_levels", Nested(100000), Refusal::WithReason},
-        // One chunk of plain characters loads; a value the parser builds from several
-        // chunks is refused past its limit, never cut short.
+        // Past the value limit a text node is refused however the parser met it, in one
+        // chunk or several, never cut short: what loads can be saved and loaded back.
         HostileCase{"ten_megabyte_value", "<a>" + std::string(10 << 20, 'x') + "</a>",
-                    Refusal::None},
+                    Refusal::WithReason},
+        HostileCase{"ten_megabyte_cdata", "<a><![CDATA[" + std::string(10'000'001, 'x') + "]]></a>",
+                    Refusal::WithReason},
         HostileCase{"ten_megabyte_value_with_a_reference",
                     "<a>" + std::string(5 << 20, 'x') + "&amp;" + std::string(5 << 20, 'y') +
                         "</a><b>after</b>",
                     Refusal::WithReason},
+        // libxml2 checks each attribute against every earlier one: past the limit an
+        // element is refused before it is parsed, within it and elsewhere it loads.
+        HostileCase{"ten_thousand_attributes", Attributes(10'000), Refusal::None},
+        HostileCase{"ten_thousand_and_one_attributes", Attributes(10'001), Refusal::WithReason},
+        HostileCase{"ten_thousand_and_one_namespaces_and_attributes",
+                    Attributes(10'000).insert(2, " xmlns:p=\"u\""), Refusal::WithReason},
+        HostileCase{"many_equals_signs_outside_tags",
+                    "<a><!--" + std::string(20'000, '=') + "--><![CDATA[" +
+                        std::string(20'000, '=') + "]]><?p " + std::string(20'000, '=') + "?>" +
+                        std::string(20'000, '=') + "<b c=\"" + std::string(20'000, '=') +
+                        "\"/></a>",
+                    Refusal::None},
         HostileCase{"invalid_name_start", "<1a/>", Refusal::WithReason},
         HostileCase{"invalid_utf8", "<a>\xff\xfe</a>", Refusal::WithReason},
         HostileCase{"overlong_utf8", "<a>\xc0\xbc</a>", Refusal::WithReason},
@@ -118,6 +140,48 @@ TEST(Hostile, ValuesUpToTheParserLimitTravelWhole) {
   EXPECT_EQ(RaisedBy([&] { sender.Prop("v", value); }).number, testing::kErrDom);
   EXPECT_EQ(RaisedBy([&] { sender.Prop("z", value); }).number, testing::kErrDom);
   EXPECT_EQ(sender.GetPropCnt(), 2);
+}
+
+// What an assignment accepts, SaveData writes and LoadData reads back; what it refuses, a
+// file cannot bring in either.
+TEST(Hostile, FilesMeetTheSameLimits) {
+  const auto path = std::filesystem::temp_directory_path() / "xmlprops-hostile-limits.xml";
+  const auto load = [&](const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    XMLPropertyLoader loader;
+    return loader.LoadData(path.string());
+  };
+  XMLPropertyLoader sender;
+  EXPECT_EQ(RaisedBy([&] { sender.Prop("v", std::string(10'000'001, 'x')); }).number,
+            testing::kErrDom);
+  sender.Prop("v", std::string(9'999'998, 'x') + "\r\n");
+  sender.SaveData(path.string());
+  XMLPropertyLoader receiver;
+  ASSERT_TRUE(receiver.LoadData(path.string()));
+  EXPECT_EQ(receiver.Prop("v").size(), 10'000'000u);
+
+  EXPECT_FALSE(load("<r><v>" + std::string(10'000'001, 'x') + "</v></r>"));
+  EXPECT_TRUE(load("<r>" + Attributes(10'000) + "</r>"));
+  EXPECT_FALSE(load("<r>" + Attributes(10'001) + "</r>"));
+  // The same in UTF-16, and an element that only an entity's expansion builds.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : "<r>" + Attributes(10'001) + "</r>") {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  EXPECT_FALSE(load(utf16));
+  std::string entity = Attributes(10'001);
+  // A file with a document type is assigned as its text, which raises the load error.
+  EXPECT_EQ(
+      RaisedBy([&] { (void)load("<!DOCTYPE r [<!ENTITY e '" + entity + "'>]><r>&e;</r>"); }).number,
+      ErrLibrary);
+  XMLPropertyLoader loader;
+  EXPECT_EQ(RaisedBy([&] {
+              loader.XML("<!DOCTYPE xmlpropertyloader_root [<!ENTITY e '" + entity +
+                         "'>]><xmlpropertyloader_root>&e;</xmlpropertyloader_root>");
+            }).number,
+            ErrLibrary);
+  std::filesystem::remove(path);
 }
 
 TEST(Hostile, AnEntityNeverReadsTheFileItNames) {

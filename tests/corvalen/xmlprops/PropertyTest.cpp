@@ -15,6 +15,7 @@ namespace {
 
 using testing::kBlankName;
 using testing::kErrDom;
+using testing::kOffItems;
 using testing::RaisedBy;
 
 TEST(Properties, ANewLoaderStartsAFlatDocumentOnFirstAccess) {
@@ -150,7 +151,7 @@ TEST(Properties, RefuseWhatTheDocumentCannotHoldBeforeCreatingAnything) {
   }
   for (const std::string& name :
        {std::string("1a"), std::string("a b"), std::string("<a>"), std::string("#text"),
-        std::string("a/b"), std::string(50'001, 'n')}) {
+        std::string("a/b"), std::string(50'001, 'n'), std::string("p:q:-r")}) {
     EXPECT_EQ(RaisedBy([&] { loader.Prop(name); }).number, kErrDom) << name.substr(0, 20);
     EXPECT_EQ(RaisedBy([&] { loader.Prop(name, "x"); }).number, kErrDom) << name.substr(0, 20);
   }
@@ -159,10 +160,13 @@ TEST(Properties, RefuseWhatTheDocumentCannotHoldBeforeCreatingAnything) {
   loader.Prop("名前", "山田");
   loader.Prop("p:x", "1");
   loader.Prop("_a-b.c", "2");
-  EXPECT_EQ(loader.XML(), "<a>1</a><名前>山田</名前><p:x>1</p:x><_a-b.c>2</_a-b.c>");
+  loader.Prop("p:q:r", "3");
+  EXPECT_EQ(loader.XML(),
+            "<a>1</a><名前>山田</名前><p:x>1</p:x><_a-b.c>2</_a-b.c><p:q:r>3</p:q:r>");
   XMLPropertyLoader receiver;
   receiver.XML(loader.XML());
   EXPECT_EQ(receiver.Prop("p:x"), "1");
+  EXPECT_EQ(receiver.Prop("p:q:r"), "3");
 }
 
 TEST(Properties, NodesOfOtherKindsAreProperties) {
@@ -219,6 +223,23 @@ TEST(Properties, BlankNameFailsAfterTheGuard) {
   loader.XML("<a/>");
   EXPECT_EQ(RaisedBy([&] { (void)loader.Prop(""); }), kBlankName);
   EXPECT_EQ(RaisedBy([&] { loader.Prop("", 1); }), kBlankName);
+  EXPECT_EQ(loader.XML(), "<a/>");
+}
+
+// A write checks what a read checks first, in the same order, and only then the value.
+TEST(Properties, AWriteChecksTheGuardBeforeTheValue) {
+  XMLPropertyLoader loader;
+  loader.XML("<a/>");
+  loader.MoveNext();  // off the items
+  const std::string cannotHold("\x01");
+  const std::string tooLong(10'000'001, 'v');
+  for (const std::string* value : {&cannotHold, &tooLong}) {
+    EXPECT_EQ(RaisedBy([&] { loader.Prop("b", *value); }), kOffItems);
+    EXPECT_EQ(RaisedBy([&] { loader.Prop("", *value); }), kOffItems);
+  }
+  loader.MoveTo(0);
+  EXPECT_EQ(RaisedBy([&] { loader.Prop("", cannotHold); }), kBlankName);
+  EXPECT_EQ(RaisedBy([&] { loader.Prop("b", cannotHold); }).number, kErrDom);
   EXPECT_EQ(loader.XML(), "<a/>");
 }
 

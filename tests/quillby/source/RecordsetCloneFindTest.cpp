@@ -125,7 +125,9 @@ TEST(RecordsetFind, RefusesOtherCriteriaAndAMissingCurrentRow) {
   auto rs = MakeCards(3);
   for (const auto& [criteria, error] : cases) {
     rs->AbsolutePosition(2);
-    EXPECT_EQ(ErrorOf([&] { rs->Find(criteria); }), error) << criteria;
+    // Clang before 16 cannot capture a structured binding in a lambda.
+    const auto& text = criteria;
+    EXPECT_EQ(ErrorOf([&] { rs->Find(text); }), error) << criteria;
     EXPECT_EQ(rs->AbsolutePosition(), 2) << criteria << " leaves the cursor";
   }
   rs->Find("id=7");

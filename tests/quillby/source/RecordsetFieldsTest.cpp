@@ -136,9 +136,10 @@ TEST(RecordsetFields, CellValueReadsAnyRowWithoutMovingTheCursor) {
   EXPECT_EQ(rs->CellValue(2, 0), Variant(2));
   EXPECT_TRUE(rs->CellValue(2, 4).IsNull());
   EXPECT_EQ(rs->AbsolutePosition(), 2);
-  for (auto [row, field] : std::vector<std::pair<int, int>>{{3, 0}, {-1, 0}, {0, 5}, {0, -1}}) {
-    EXPECT_EQ(ErrorOf([&] { (void)rs->CellValue(row, field); }), ErrArgument)
-        << row << "," << field;
+  for (const std::pair<int, int>& cell :
+       std::vector<std::pair<int, int>>{{3, 0}, {-1, 0}, {0, 5}, {0, -1}}) {
+    EXPECT_EQ(ErrorOf([&] { (void)rs->CellValue(cell.first, cell.second); }), ErrArgument)
+        << cell.first << "," << cell.second;
   }
 }
 
