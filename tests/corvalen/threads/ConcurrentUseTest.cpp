@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "corvalen/Catalogue.h"
 #include "corvalen/Error.h"
+#include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/sync/SyncControl.h"
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 
