@@ -36,7 +36,7 @@ DetailScreen::DetailScreen(std::string caption, std::int32_t kind)
   LockForDisplay(Text4, 2);
   Command1.TabIndex(0);
   Command2.TabIndex(1);
-  Label1.Add(4, Placement{120, 240, 360, 180}, "id", toolkit::vbCenter).TabIndex(11);
+  Label1.Add(4, Placement{120, 240, 360, 180}, "id", toolkit::Alignment::Center).TabIndex(11);
   Label1.Add(0, Placement{120, 720, 360, 180}, "名前").TabIndex(9);
   Label1.Add(1, Placement{120, 1260, 360, 180}, "住所").TabIndex(8);
   Label1.Add(2, Placement{120, 1800, 360, 180}, "電話").TabIndex(7);

@@ -101,7 +101,7 @@ void Form3::Command1_Click(std::int16_t Index) {
   }
   std::string strCollect;
   if (!SyncEvent(MSG_SELECT, 0, 0, CurrentRecord(), strCollect)) {
-    toolkit::MsgBox("同期失敗", toolkit::vbInformation);
+    toolkit::MsgBox("同期失敗", toolkit::MsgBoxStyle::Information);
   }
 }
 

@@ -21,9 +21,9 @@ toolkit::Application& App() { return *g_app; }
 
 MsgBoxRecorder::MsgBoxRecorder()
     : m_previous(toolkit::SetMsgBoxPresenter(
-          [this](const std::string& prompt, std::int32_t style, const std::string& title) {
+          [this](const std::string& prompt, toolkit::MsgBoxStyle style, const std::string& title) {
             boxes.push_back(ShownBox{prompt, style, title});
-            return toolkit::vbOK;
+            return toolkit::MsgBoxResult::Ok;
           })) {}
 
 MsgBoxRecorder::~MsgBoxRecorder() { toolkit::SetMsgBoxPresenter(std::move(m_previous)); }

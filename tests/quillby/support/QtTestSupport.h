@@ -21,7 +21,7 @@ toolkit::Application& App();
 // One message box as the presenter received it; the recorder answered it with OK at once.
 struct ShownBox {
   std::string prompt;
-  std::int32_t style;
+  toolkit::MsgBoxStyle style;
   std::string title;
 };
 
