@@ -144,7 +144,7 @@ std::unique_ptr<Dispatch> Catalogue::CreateObject(std::string_view progIdOrClsid
   const ClassInfo* cls = FindClass(progIdOrClsid);
   if (cls == &kClasses[0]) return std::make_unique<SyncControlDispatch>(*cls);
   if (cls == &kClasses[1]) return std::make_unique<XMLPropertyLoaderDispatch>(*cls);
-  throw Error(429, "ActiveX コンポーネントはオブジェクトを作成できません。\r\n\"" +
+  throw Error(429, "コンポーネントはオブジェクトを作成できません。\r\n\"" +
                        std::string(progIdOrClsid) + "\"");
 }
 
