@@ -9,11 +9,7 @@ namespace quillby {
 
 std::string CardPayload(const Card& card) {
   corvalen::XMLPropertyLoader loader;
-  loader.Prop("id", card.id);
-  loader.Prop("strName", card.strName);
-  loader.Prop("strAddr", card.strAddr);
-  loader.Prop("strTel", card.strTel);
-  loader.Prop("strFax", card.strFax);
+  for (const CardField& field : kCardFields) loader.Prop(field.name, card.*field.value);
   return loader.XML();
 }
 
@@ -27,11 +23,7 @@ Card ReadCardPayload(std::string_view delivery) {
   corvalen::XMLPropertyLoader loader;
   loader.XML(delivery);
   Card card;
-  card.id = loader.Prop("id");
-  card.strName = loader.Prop("strName");
-  card.strAddr = loader.Prop("strAddr");
-  card.strTel = loader.Prop("strTel");
-  card.strFax = loader.Prop("strFax");
+  for (const CardField& field : kCardFields) card.*field.value = loader.Prop(field.name);
   return card;
 }
 
