@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 
 #include "quillby/text/AsciiText.h"
 
 namespace quillby {
+
+void PrintTo(IntegerReading reading, std::ostream* out) {
+  *out << (reading == IntegerReading::Integer      ? "Integer"
+           : reading == IntegerReading::OutOfRange ? "OutOfRange"
+                                                   : "NotAnInteger");
+}
+
 namespace {
 
 TEST(AsciiText, ReadsWholeDecimalIntegersAndTellsOverflowFromOtherText) {
