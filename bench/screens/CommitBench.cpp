@@ -38,7 +38,8 @@ void BM_CommitWithOpenUpdateScreens(benchmark::State& state) {
     sender.Text1.Text(std::to_string(++round));  // a new value every time; ticks the box
     sender.Command1_Click();
   }
-  if (sender.Check1.Value() != toolkit::vbUnchecked || list.Text1.Text() != std::to_string(round)) {
+  if (sender.Check1.Value() != toolkit::CheckState::Unchecked ||
+      list.Text1.Text() != std::to_string(round)) {
     state.SkipWithError("the commit did not go through");
   }
   state.counters["screens"] = static_cast<double>(toolkit::OpenScreens());

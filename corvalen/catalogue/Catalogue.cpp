@@ -4,6 +4,7 @@
 #include <string>
 
 #include "corvalen/Error.h"
+#include "corvalen/catalogue/AsciiCase.h"
 #include "corvalen/catalogue/SyncControlDispatch.h"
 #include "corvalen/catalogue/XMLPropertyLoaderDispatch.h"
 
@@ -102,22 +103,12 @@ constexpr std::array<ClassInfo, 2> kClasses{{
 
 constexpr TypeLibraryInfo kLibrary{"Corvalen", kLibId, 1, 0, kClasses, kInterfaces};
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // An identifier as hosts write it: with or without braces, in any case.
 bool SameIdentifier(std::string_view given, std::string_view published) {
   if (given.size() == published.size() + 2 && given.front() == '{' && given.back() == '}') {
     given = given.substr(1, given.size() - 2);
   }
-  return EqualsIgnoringCase(given, published);
+  return detail::EqualsIgnoringAsciiCase(given, published);
 }
 
 }  // namespace
@@ -126,7 +117,8 @@ const TypeLibraryInfo& Catalogue::Library() { return kLibrary; }
 
 const ClassInfo* Catalogue::FindClass(std::string_view progIdOrClsid) {
   for (const ClassInfo& cls : kClasses) {
-    if (EqualsIgnoringCase(progIdOrClsid, cls.progId) || SameIdentifier(progIdOrClsid, cls.clsid)) {
+    if (detail::EqualsIgnoringAsciiCase(progIdOrClsid, cls.progId) ||
+        SameIdentifier(progIdOrClsid, cls.clsid)) {
       return &cls;
     }
   }
@@ -144,7 +136,7 @@ std::unique_ptr<Dispatch> Catalogue::CreateObject(std::string_view progIdOrClsid
   const ClassInfo* cls = FindClass(progIdOrClsid);
   if (cls == &kClasses[0]) return std::make_unique<SyncControlDispatch>(*cls);
   if (cls == &kClasses[1]) return std::make_unique<XMLPropertyLoaderDispatch>(*cls);
-  throw Error(429, "ActiveX コンポーネントはオブジェクトを作成できません。\r\n\"" +
+  throw Error(429, "コンポーネントはオブジェクトを作成できません。\r\n\"" +
                        std::string(progIdOrClsid) + "\"");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corvalen/Error.h"
+#include "corvalen/catalogue/AsciiCase.h"
 
 namespace corvalen {
 
@@ -26,15 +27,7 @@ constexpr std::size_t kInlineArgs = 8;
 [[noreturn]] void RaiseTypeMismatch() { throw Error(kErrTypeMismatch, "型が一致しません。"); }
 [[noreturn]] void RaiseOverflow() { throw Error(ErrOverflow, "オーバーフローしました。"); }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+using detail::EqualsIgnoringAsciiCase;
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -111,8 +104,8 @@ bool ToBool(const Variant& value) {
       return value.AsDouble() != 0;
     case Variant::Kind::Text: {
       const std::string_view text = TrimSpaces(value.AsString());
-      if (EqualsIgnoringCase(text, "True")) return true;
-      if (EqualsIgnoringCase(text, "False")) return false;
+      if (EqualsIgnoringAsciiCase(text, "True")) return true;
+      if (EqualsIgnoringAsciiCase(text, "False")) return false;
       double number = 0;
       if (!ParseNumber(text, number)) RaiseTypeMismatch();
       return number != 0;
@@ -200,7 +193,7 @@ Dispatch::~Dispatch() = default;
 
 std::int32_t Dispatch::MemberId(std::string_view name) const {
   for (const MemberInfo& member : Interface().members) {
-    if (EqualsIgnoringCase(member.name, name)) return member.memberId;
+    if (EqualsIgnoringAsciiCase(member.name, name)) return member.memberId;
   }
   throw Error(kErrNoMember, "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
 }

@@ -1,18 +1,15 @@
 #include "quillby/protocol/CardPayload.h"
 
-#include <charconv>
+#include <limits>
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
+#include "quillby/text/AsciiText.h"
 
 namespace quillby {
 
 std::string CardPayload(const Card& card) {
   corvalen::XMLPropertyLoader loader;
-  loader.Prop("id", card.id);
-  loader.Prop("strName", card.strName);
-  loader.Prop("strAddr", card.strAddr);
-  loader.Prop("strTel", card.strTel);
-  loader.Prop("strFax", card.strFax);
+  for (const CardField& field : kCardFields) loader.Prop(field.name, card.*field.value);
   return loader.XML();
 }
 
@@ -26,11 +23,7 @@ Card ReadCardPayload(std::string_view delivery) {
   corvalen::XMLPropertyLoader loader;
   loader.XML(delivery);
   Card card;
-  card.id = loader.Prop("id");
-  card.strName = loader.Prop("strName");
-  card.strAddr = loader.Prop("strAddr");
-  card.strTel = loader.Prop("strTel");
-  card.strFax = loader.Prop("strFax");
+  for (const CardField& field : kCardFields) card.*field.value = loader.Prop(field.name);
   return card;
 }
 
@@ -39,18 +32,13 @@ bool IsSameCard(std::string_view shownId, std::string_view payloadId) {
 }
 
 std::optional<std::int32_t> ListRowId(std::string_view payloadId) {
-  const auto first = payloadId.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  const auto last = payloadId.find_last_not_of(" \t");
-  std::string_view digits = payloadId.substr(first, last - first + 1);
-  if (digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '-') return std::nullopt;
+  std::int64_t value = 0;
+  if (ReadDecimalInteger(TrimBlanks(payloadId), value) != IntegerReading::Integer ||
+      value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
   }
-  std::int32_t value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
+  return static_cast<std::int32_t>(value);
 }
 
 bool IsSameListRow(std::int32_t rowId, std::string_view payloadId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,22 @@ struct Card {
 
   friend bool operator==(const Card&, const Card&) = default;
 };
+
+// One field of a card: its property name in payloads and records, and its member.
+struct CardField {
+  std::string_view name;
+  std::string Card::*value;
+};
+
+// The five fields in the order payloads write them and the screens' boxes Text0 to Text4
+// show them.
+inline constexpr std::array<CardField, 5> kCardFields{{
+    {"id", &Card::id},
+    {"strName", &Card::strName},
+    {"strAddr", &Card::strAddr},
+    {"strTel", &Card::strTel},
+    {"strFax", &Card::strFax},
+}};
 
 // The payload of a whole-card message: the record text of a fresh property loader on
 // which id, strName, strAddr, strTel and strFax were set, in that order.

@@ -36,17 +36,7 @@ DetailScreen::DetailScreen(std::string caption, std::int32_t kind)
   LockForDisplay(Text4, 2);
   Command1.TabIndex(0);
   Command2.TabIndex(1);
-  Label1.Add(4, Placement{120, 240, 360, 180}, "id", toolkit::vbCenter).TabIndex(11);
-  Label1.Add(0, Placement{120, 720, 360, 180}, "名前").TabIndex(9);
-  Label1.Add(1, Placement{120, 1260, 360, 180}, "住所").TabIndex(8);
-  Label1.Add(2, Placement{120, 1800, 360, 180}, "電話").TabIndex(7);
-  Label1.Add(3, Placement{120, 2340, 330, 180}, "FAX").TabIndex(6);
-  // A screen reader names each box by the label beside it.
-  Text0.AccessibleName(Label1[4].Caption());
-  Text1.AccessibleName(Label1[0].Caption());
-  Text2.AccessibleName(Label1[1].Caption());
-  Text3.AccessibleName(Label1[2].Caption());
-  Text4.AccessibleName(Label1[3].Caption());
+  m_boxes.AddLabels(Label1, 120, 240, {11, 9, 8, 7, 6});
   Command1.OnClick([this] { Command1_Click(); });
   Command2.OnClick([this] { Command2_Click(); });
 }
@@ -89,21 +79,12 @@ void DetailScreen::TakeCommit(corvalen::CorvalenEvent& event, const Card& card) 
   // the next update screen opened here edit that other card.
   if (IsSameCard(Text0.Text(), card.id)) {
     gstrXML = event.Delivery;
-    Text1.Text(card.strName);
-    Text2.Text(card.strAddr);
-    Text3.Text(card.strTel);
-    Text4.Text(card.strFax);
+    m_boxes.ShowValues(card);
   }
   event.Cancel = false;
 }
 
-void DetailScreen::ShowCard(const Card& card) {
-  Text0.Text(card.id);
-  Text1.Text(card.strName);
-  Text2.Text(card.strAddr);
-  Text3.Text(card.strTel);
-  Text4.Text(card.strFax);
-}
+void DetailScreen::ShowCard(const Card& card) { m_boxes.Show(card); }
 
 void DetailScreen::AnnounceClosing() {
   std::string strCollect;

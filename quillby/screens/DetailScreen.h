@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quillby/protocol/CardPayload.h"
+#include "quillby/screens/CardBoxes.h"
 #include "quillby/screens/Forms.h"
 #include "quillby/toolkit/Toolkit.h"
 
@@ -56,6 +57,7 @@ class DetailScreen : public toolkit::Screen {
   void OpenUpdateScreen(bool modal);
 
   std::int32_t m_kind;
+  CardBoxes m_boxes{Text0, Text1, Text2, Text3, Text4};
   FormEntry m_entry{*this};
 };
 

@@ -37,17 +37,7 @@ Form2::Form2()
   Text4.TabIndex(9);
   Command1.TabIndex(10);
   Check1.TabIndex(11);
-  Label1.Add(4, Placement{60, 180, 360, 180}, "id", toolkit::vbCenter).TabIndex(0);
-  Label1.Add(0, Placement{60, 660, 360, 180}, "名前").TabIndex(2);
-  Label1.Add(1, Placement{60, 1200, 360, 180}, "住所").TabIndex(4);
-  Label1.Add(2, Placement{60, 1740, 360, 180}, "電話").TabIndex(6);
-  Label1.Add(3, Placement{60, 2280, 330, 180}, "FAX").TabIndex(8);
-  // A screen reader names each box by the label beside it.
-  Text0.AccessibleName(Label1[4].Caption());
-  Text1.AccessibleName(Label1[0].Caption());
-  Text2.AccessibleName(Label1[1].Caption());
-  Text3.AccessibleName(Label1[2].Caption());
-  Text4.AccessibleName(Label1[3].Caption());
+  m_boxes.AddLabels(Label1, 60, 180, {0, 2, 4, 6, 8});
 
   Command1.OnClick([this] { Command1_Click(); });
   Text1.OnChange([this] { Text1_Change(); });
@@ -62,20 +52,15 @@ Form2::Form2()
 
 void Form2::Form_Load() {
   Caption("更新画面:" + std::to_string(hWnd()));
-  const Card card = ReadCardPayload(gstrXML);
-  Text0.Text(card.id);
-  Text1.Text(card.strName);
-  Text2.Text(card.strAddr);
-  Text3.Text(card.strTel);
-  Text4.Text(card.strFax);
+  m_boxes.Show(ReadCardPayload(gstrXML));
   // Last: filling Text1..Text4 ticked the box through their Change handlers.
-  Check1.Value(toolkit::vbUnchecked);
+  Check1.Value(toolkit::CheckState::Unchecked);
 }
 
-void Form2::Text1_Change() { Check1.Value(toolkit::vbChecked); }
-void Form2::Text2_Change() { Check1.Value(toolkit::vbChecked); }
-void Form2::Text3_Change() { Check1.Value(toolkit::vbChecked); }
-void Form2::Text4_Change() { Check1.Value(toolkit::vbChecked); }
+void Form2::Text1_Change() { Check1.Value(toolkit::CheckState::Checked); }
+void Form2::Text2_Change() { Check1.Value(toolkit::CheckState::Checked); }
+void Form2::Text3_Change() { Check1.Value(toolkit::CheckState::Checked); }
+void Form2::Text4_Change() { Check1.Value(toolkit::CheckState::Checked); }
 
 void Form2::Text1_GotFocus() { SelectAll(Text1); }
 void Form2::Text2_GotFocus() { SelectAll(Text2); }
@@ -83,18 +68,17 @@ void Form2::Text3_GotFocus() { SelectAll(Text3); }
 void Form2::Text4_GotFocus() { SelectAll(Text4); }
 
 void Form2::Command1_Click() {
-  const std::string strXML =
-      CardPayload(Card{Text0.Text(), Text1.Text(), Text2.Text(), Text3.Text(), Text4.Text()});
+  const std::string strXML = CardPayload(m_boxes.Read());
   std::string strCollect;
   if (!SyncEvent(MSG_UPDATE, PHASE_ASK, 0, strXML, strCollect)) {
     toolkit::MsgBox("同期依頼は以下のキャプションの画面でキャンセルされました。\r\n" + strCollect,
-                    toolkit::vbOKOnly);
+                    toolkit::MsgBoxStyle::OkOnly);
     return;
   }
   if (SyncEvent(MSG_UPDATE, PHASE_COMMIT, 0, strXML, strCollect)) {
-    Check1.Value(toolkit::vbUnchecked);
+    Check1.Value(toolkit::CheckState::Unchecked);
   } else {
-    toolkit::MsgBox("同期失敗!!", toolkit::vbOKOnly);
+    toolkit::MsgBox("同期失敗!!", toolkit::MsgBoxStyle::OkOnly);
   }
 }
 
@@ -112,14 +96,11 @@ void Form2::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
       if (!card) break;
       const bool blnSameCard = IsSameCard(Text0.Text(), card->id);
       if (event.Param1 == PHASE_ASK) {
-        if (blnSameCard) event.Cancel = Check1.Value() == toolkit::vbChecked;
+        if (blnSameCard) event.Cancel = Check1.Value() == toolkit::CheckState::Checked;
         if (event.Cancel) event.Collect += Caption() + "\r\n";
       } else if (blnSameCard) {
-        Text1.Text(card->strName);
-        Text2.Text(card->strAddr);
-        Text3.Text(card->strTel);
-        Text4.Text(card->strFax);
-        Check1.Value(toolkit::vbUnchecked);
+        m_boxes.ShowValues(*card);
+        Check1.Value(toolkit::CheckState::Unchecked);
       }
       break;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quillby/protocol/Messages.h"
+#include "quillby/screens/CardBoxes.h"
 #include "quillby/screens/Forms.h"
 #include "quillby/toolkit/Toolkit.h"
 
@@ -46,6 +47,7 @@ class Form2 : public toolkit::Screen {
   void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
 
  private:
+  CardBoxes m_boxes{Text0, Text1, Text2, Text3, Text4};
   FormEntry m_entry{*this};
 };
 

@@ -25,7 +25,7 @@ Form3::Form3()
   DataGrid1.Font("ＭＳ Ｐゴシック", 9);
   DataGrid1.Columns(0).Width(525);
   for (std::int32_t i = 1; i < 5; ++i) DataGrid1.Columns(i).Width(1515);
-  for (toolkit::TextBox* box : {&Text0, &Text1, &Text2, &Text3, &Text4}) box->Locked(true);
+  for (std::size_t i = 0; i < kCardFields.size(); ++i) m_boxes[i].Locked(true);
   Command1.Add(0, Placement{540, 2700, 1215, 495}, "<<");
   Command1.Add(1, Placement{1800, 2700, 1215, 495}, ">>");
   // Read out instead of the arrows, which a screen reader spells as symbols.
@@ -45,50 +45,30 @@ void Form3::Form_Load() {
 
   corvalen::XMLPropertyLoader objXML;
   objXML.XML("");
-  objXML.Prop("id", 1);
-  objXML.Prop("strName", "test01");
-  objXML.Prop("strAddr", "test02");
-  objXML.Prop("strTel", "test03");
-  objXML.Prop("strFax", "test04");
-  objXML.AddData();
-  objXML.Prop("id", 2);
-  objXML.Prop("strName", "test11");
-  objXML.Prop("strAddr", "test12");
-  objXML.Prop("strTel", "test13");
-  objXML.Prop("strFax", "test14");
-  objXML.AddData();
-  objXML.Prop("id", 3);
-  objXML.Prop("strName", "test21");
-  objXML.Prop("strAddr", "test22");
-  objXML.Prop("strTel", "test23");
-  objXML.Prop("strFax", "test24");
+  // Three sample cards: id 1 to 3, and "test<card><field>" ("test01" to "test24").
+  for (std::int32_t card = 0; card < 3; ++card) {
+    if (card > 0) objXML.AddData();
+    objXML.Prop(kCardFields[0].name, card + 1);
+    for (std::size_t field = 1; field < kCardFields.size(); ++field) {
+      objXML.Prop(kCardFields[field].name, "test" + std::to_string(card) + std::to_string(field));
+    }
+  }
   mobjSource->SetData(objXML.XML());
 
-  Text0.DataSource(*mobjSource);
-  Text1.DataSource(*mobjSource);
-  Text2.DataSource(*mobjSource);
-  Text3.DataSource(*mobjSource);
-  Text4.DataSource(*mobjSource);
-  Text0.DataField("id");
-  Text1.DataField("strName");
-  Text2.DataField("strAddr");
-  Text3.DataField("strTel");
-  Text4.DataField("strFax");
-  DataGrid1.Columns(0).DataField("id");
-  DataGrid1.Columns(1).DataField("strName");
-  DataGrid1.Columns(2).DataField("strAddr");
-  DataGrid1.Columns(3).DataField("strTel");
-  DataGrid1.Columns(4).DataField("strFax");
+  for (std::size_t i = 0; i < kCardFields.size(); ++i) m_boxes[i].DataSource(*mobjSource);
+  for (std::size_t i = 0; i < kCardFields.size(); ++i) m_boxes[i].DataField(kCardFields[i].name);
+  for (std::size_t i = 0; i < kCardFields.size(); ++i) {
+    DataGrid1.Columns(static_cast<std::int32_t>(i)).DataField(kCardFields[i].name);
+  }
   DataGrid1.DataSource(*mobjSource);
   DataGrid1.Refresh();
   // Each box stands under the grid column of its field and is read out by its heading.
-  toolkit::TextBox* const boxes[] = {&Text0, &Text1, &Text2, &Text3, &Text4};
-  for (std::int32_t i = 0; i < 5; ++i) boxes[i]->AccessibleName(DataGrid1.Columns(i).DataField());
+  for (std::size_t i = 0; i < kCardFields.size(); ++i) {
+    m_boxes[i].AccessibleName(DataGrid1.Columns(static_cast<std::int32_t>(i)).DataField());
+  }
 }
 
-std::string Form3::CurrentRecord() const {
-  return CardPayload(Card{Text0.Text(), Text1.Text(), Text2.Text(), Text3.Text(), Text4.Text()});
-}
+std::string Form3::CurrentRecord() const { return CardPayload(m_boxes.Read()); }
 
 void Form3::Command1_Click(std::int16_t Index) {
   Recordset& rs = *mobjSource->rs;
@@ -101,7 +81,7 @@ void Form3::Command1_Click(std::int16_t Index) {
   }
   std::string strCollect;
   if (!SyncEvent(MSG_SELECT, 0, 0, CurrentRecord(), strCollect)) {
-    toolkit::MsgBox("同期失敗", toolkit::vbInformation);
+    toolkit::MsgBox("同期失敗", toolkit::MsgBoxStyle::Information);
   }
 }
 
@@ -147,10 +127,9 @@ void Form3::ApplyCommit(const std::string& Delivery) {
   if (const auto lngId = ListRowId(card->id)) {
     rsClone->Find("id=" + std::to_string(*lngId), 0, adSearchForward);
     if (!rsClone->Eof() && rsClone->Fields().Item("id").Value().AsInteger() == *lngId) {
-      rsClone->Fields().Item("strName").Value(card->strName);
-      rsClone->Fields().Item("strAddr").Value(card->strAddr);
-      rsClone->Fields().Item("strTel").Value(card->strTel);
-      rsClone->Fields().Item("strFax").Value(card->strFax);
+      for (std::size_t field = 1; field < kCardFields.size(); ++field) {
+        rsClone->Fields().Item(kCardFields[field].name).Value((*card).*kCardFields[field].value);
+      }
       rs.AbsolutePosition(rs.AbsolutePosition());
     }
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "quillby/screens/CardBoxes.h"
 #include "quillby/screens/Forms.h"
 #include "quillby/source/clsSource.h"
 #include "quillby/toolkit/Toolkit.h"
@@ -48,6 +49,7 @@ class Form3 : public toolkit::Screen {
   std::string CurrentRecord() const;
   void ApplyCommit(const std::string& Delivery);
 
+  CardBoxes m_boxes{Text0, Text1, Text2, Text3, Text4};
   FormEntry m_entry{*this};
 };
 

@@ -1,19 +1,11 @@
 #include "quillby/source/Fields.h"
 
-#include <algorithm>
-
 #include "quillby/source/Recordset.h"
+#include "quillby/text/AsciiText.h"
 
 namespace quillby {
 
 namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 bool IsTextType(DataTypeEnum type) {
   return type == adBSTR || type == adChar || type == adWChar || type == adVarChar ||

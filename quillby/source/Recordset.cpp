@@ -8,6 +8,7 @@
 
 #include "corvalen/Error.h"
 #include "quillby/source/RecordsetListenerList.h"
+#include "quillby/text/AsciiText.h"
 
 namespace quillby {
 
@@ -20,13 +21,6 @@ struct RecordsetShared {
 };
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 std::int32_t CheckedInt32(double value) {
   // Round half to even, as the platform's integer conversion does.
@@ -46,31 +40,13 @@ std::int32_t CheckedInt32(std::int64_t value) {
   return static_cast<std::int32_t>(value);
 }
 
-// Parses a whole text as a decimal integer; false when it is not one.
-bool ParseInteger(std::string_view text, std::int64_t& out, bool& outOfRange) {
-  outOfRange = false;
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return false;
-  }
-  if (text.empty()) return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  if (end != text.data() + text.size()) return false;
-  if (ec == std::errc::result_out_of_range) {
-    outOfRange = true;
-    return true;
-  }
-  return ec == std::errc();
-}
-
 std::int32_t TextToInt32(std::string_view text) {
-  text = Trim(text);
+  text = TrimBlanks(text);
   std::int64_t integer = 0;
-  bool outOfRange = false;
-  if (ParseInteger(text, integer, outOfRange)) {
-    if (outOfRange) RaiseRecordsetError(corvalen::ErrOverflow, kSourceField);
-    return CheckedInt32(integer);
-  }
+  const IntegerReading reading = ReadDecimalInteger(text, integer);
+  if (reading == IntegerReading::OutOfRange)
+    RaiseRecordsetError(corvalen::ErrOverflow, kSourceField);
+  if (reading == IntegerReading::Integer) return CheckedInt32(integer);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (!text.empty() && text.front() == '-') RaiseRecordsetError(ErrTypeMismatch, kSourceField);
@@ -328,8 +304,8 @@ void Recordset::Find(std::string_view criteria, std::int32_t skipRecords,
   RequireOpen();
   const auto equals = criteria.find('=');
   if (equals == std::string_view::npos) RaiseRecordsetError(ErrArgument, kSourceRecordset);
-  const std::string_view name = Trim(criteria.substr(0, equals));
-  const std::string_view value = Trim(criteria.substr(equals + 1));
+  const std::string_view name = TrimBlanks(criteria.substr(0, equals));
+  const std::string_view value = TrimBlanks(criteria.substr(equals + 1));
   if (name.empty() || name.find_first_of("<>!") != std::string_view::npos || value.empty() ||
       (searchDirection != adSearchForward && searchDirection != adSearchBackward)) {
     RaiseRecordsetError(ErrArgument, kSourceRecordset);
@@ -343,11 +319,10 @@ void Recordset::Find(std::string_view criteria, std::int32_t skipRecords,
   bool matchable = true;
   if (shared.defs[field].type == adInteger) {
     std::int64_t number = 0;
-    bool outOfRange = false;
-    if (!ParseInteger(value, number, outOfRange))
-      RaiseRecordsetError(ErrArgument, kSourceRecordset);
+    const IntegerReading reading = ReadDecimalInteger(value, number);
+    if (reading == IntegerReading::NotAnInteger) RaiseRecordsetError(ErrArgument, kSourceRecordset);
     // A number beyond 32 bits is a valid criterion that no row meets.
-    matchable = !outOfRange;
+    matchable = reading == IntegerReading::Integer;
     wantedInteger = number;
   } else {
     if (value.size() < 2 || value.front() != '\'' || value.back() != '\'') {

@@ -19,8 +19,8 @@ namespace quillby {
 struct RecordsetShared;
 struct RecordsetListenerList;
 
-// An in-memory table with a cursor, used disconnected the way ADO 2.5's Recordset is:
-// no source, no connection, nothing ever stored outside memory. Clones share the rows;
+// An in-memory table with a cursor: no source, no connection, nothing ever stored
+// outside memory. Clones share the rows;
 // each record set has its own cursor and its own consumers. Held by shared_ptr (clones
 // are handed out that way); not copyable, not movable.
 //

@@ -4,7 +4,7 @@
 
 namespace quillby {
 
-// The record set's constants, with ADO 2.5's names and numbers.
+// The record set's constants; the numbers are the ones callers pass and compare.
 enum DataTypeEnum : std::int32_t {
   adInteger = 3,  // 32-bit signed integer
   adBSTR = 8,     // text

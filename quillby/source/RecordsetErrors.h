@@ -4,7 +4,8 @@
 
 namespace quillby {
 
-// Error numbers the record set raises (as corvalen::Error), with ADO's numbers.
+// Error numbers the record set raises (as corvalen::Error); callers such as the record
+// source tell the errors apart by them.
 inline constexpr std::int32_t ErrArgument = 3001;         // wrong type, out of range, conflict
 inline constexpr std::int32_t ErrNoCurrentRecord = 3021;  // BOF or EOF, no current row
 inline constexpr std::int32_t ErrIllegalOperation = 3219;

@@ -7,8 +7,8 @@
 
 namespace quillby::toolkit {
 
-// CheckBox values.
-enum CheckBoxValue : std::int16_t { vbUnchecked = 0, vbChecked = 1 };
+// The states of a check box, by the numbers its Value holds.
+enum class CheckState : std::int16_t { Unchecked = 0, Checked = 1 };
 
 // A check box with a caption; a click by the user toggles it.
 class CheckBox : public Control {
@@ -17,15 +17,15 @@ class CheckBox : public Control {
 
   std::string Caption() const { return m_caption; }
 
-  // 0 = clear, 1 = ticked. Raises Error 380 for any other value.
-  std::int16_t Value() const;
-  void Value(std::int16_t value);
+  // Clear or ticked. Raises Error 380 for a number that is neither.
+  CheckState Value() const;
+  void Value(CheckState value);
 
  private:
   QWidget* CreateWidget(QWidget* window) override;
 
   std::string m_caption;
-  std::int16_t m_value = vbUnchecked;
+  CheckState m_value = CheckState::Unchecked;
 };
 
 }  // namespace quillby::toolkit

@@ -5,7 +5,7 @@
 namespace quillby::toolkit {
 
 Label::Label(Screen& parent, std::string name, const Placement& place, std::string caption,
-             AlignmentConstants alignment)
+             toolkit::Alignment alignment)
     : Control(parent, std::move(name), place),
       m_caption(std::move(caption)),
       m_alignment(alignment) {}
@@ -14,8 +14,8 @@ QWidget* Label::CreateWidget(QWidget* window) {
   auto* label = new QLabel(QString::fromStdString(m_caption), window);
   label->setTextFormat(Qt::PlainText);
   Qt::Alignment horizontal = Qt::AlignLeft;
-  if (m_alignment == vbCenter) horizontal = Qt::AlignHCenter;
-  if (m_alignment == vbRightJustify) horizontal = Qt::AlignRight;
+  if (m_alignment == toolkit::Alignment::Center) horizontal = Qt::AlignHCenter;
+  if (m_alignment == toolkit::Alignment::Right) horizontal = Qt::AlignRight;
   label->setAlignment(horizontal | Qt::AlignTop);
   return label;
 }

@@ -8,23 +8,23 @@
 namespace quillby::toolkit {
 
 // Alignment of a label's caption.
-enum AlignmentConstants : std::int16_t { vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2 };
+enum class Alignment : std::int16_t { Left = 0, Right = 1, Center = 2 };
 
 // A fixed caption. Labels take no focus.
 class Label : public Control {
  public:
   Label(Screen& parent, std::string name, const Placement& place, std::string caption,
-        AlignmentConstants alignment = vbLeftJustify);
+        toolkit::Alignment alignment = toolkit::Alignment::Left);
 
   std::string Caption() const { return m_caption; }
-  AlignmentConstants Alignment() const { return m_alignment; }
+  toolkit::Alignment Alignment() const { return m_alignment; }
 
  private:
   QWidget* CreateWidget(QWidget* window) override;
   bool TakesFocus() const override { return false; }
 
   std::string m_caption;
-  AlignmentConstants m_alignment;
+  toolkit::Alignment m_alignment;
 };
 
 }  // namespace quillby::toolkit

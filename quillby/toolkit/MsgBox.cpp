@@ -13,23 +13,23 @@ namespace quillby::toolkit {
 
 namespace {
 
-std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t style,
+MsgBoxResult ShowQtMessageBox(const std::string& prompt, MsgBoxStyle style,
                               const std::string& title) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
   }
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (style) {
-    case vbCritical:
+    case MsgBoxStyle::Critical:
       icon = QMessageBox::Critical;
       break;
-    case vbExclamation:
+    case MsgBoxStyle::Exclamation:
       icon = QMessageBox::Warning;
       break;
-    case vbInformation:
+    case MsgBoxStyle::Information:
       icon = QMessageBox::Information;
       break;
-    default:
+    case MsgBoxStyle::OkOnly:
       break;
   }
   // Prompts break lines with CR LF; a label shows a lone CR as a glyph.
@@ -43,7 +43,7 @@ std::int32_t ShowQtMessageBox(const std::string& prompt, std::int32_t style,
   box->setTextFormat(Qt::PlainText);
   box->exec();
   delete box.data();
-  return vbOK;
+  return MsgBoxResult::Ok;
 }
 
 MsgBoxPresenter& Presenter() {
@@ -61,9 +61,9 @@ std::string ProgramName() {
 
 }  // namespace
 
-std::int32_t MsgBox(std::string_view prompt, std::int32_t style) {
-  if (style != vbOKOnly && style != vbCritical && style != vbExclamation &&
-      style != vbInformation) {
+MsgBoxResult MsgBox(std::string_view prompt, MsgBoxStyle style) {
+  if (style != MsgBoxStyle::OkOnly && style != MsgBoxStyle::Critical &&
+      style != MsgBoxStyle::Exclamation && style != MsgBoxStyle::Information) {
     throw corvalen::Error(5, "プロシージャの呼び出し、または引数が不正です。");
   }
   // A copy: the presenter may replace itself while its box is up.

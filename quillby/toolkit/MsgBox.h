@@ -7,25 +7,25 @@
 
 namespace quillby::toolkit {
 
-// Message box styles: the OK button with no icon or with one icon.
-enum MsgBoxStyle : std::int32_t {
-  vbOKOnly = 0,
-  vbCritical = 16,
-  vbExclamation = 48,
-  vbInformation = 64,
+// Message box styles: the OK button with no icon or with one icon. The numbers are the
+// ones the program stores and compares.
+enum class MsgBoxStyle : std::int32_t {
+  OkOnly = 0,
+  Critical = 16,
+  Exclamation = 48,
+  Information = 64,
 };
-// What MsgBox returns when the user closes the box.
-inline constexpr std::int32_t vbOK = 1;
+// The button that closed a message box.
+enum class MsgBoxResult : std::int32_t { Ok = 1 };
 
 // Shows `prompt` in a box with an OK button and the icon the style names, titled with the
-// program's name, over the screen whose handler calls it, and returns vbOK when the user
-// has closed it. Raises Error 5 for a style
-// other than those above.
-std::int32_t MsgBox(std::string_view prompt, std::int32_t style = vbOKOnly);
+// program's name, over the screen whose handler calls it, and returns MsgBoxResult::Ok when
+// the user has closed it. Raises Error 5 for a number that is none of the styles above.
+MsgBoxResult MsgBox(std::string_view prompt, MsgBoxStyle style = MsgBoxStyle::OkOnly);
 
 // Shows one box and returns the button pressed; receives the prompt, the style and the
 // title (the program's name).
-using MsgBoxPresenter = std::function<std::int32_t(const std::string& prompt, std::int32_t style,
+using MsgBoxPresenter = std::function<MsgBoxResult(const std::string& prompt, MsgBoxStyle style,
                                                    const std::string& title)>;
 
 // Replaces the presenter every MsgBox goes through and returns the one it replaced. An

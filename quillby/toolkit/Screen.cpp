@@ -41,7 +41,7 @@ class ScreenWidget final : public QWidget {
 
 void ReportError(const std::string& prompt) {
   try {
-    MsgBox(prompt, vbCritical);
+    MsgBox(prompt, MsgBoxStyle::Critical);
   } catch (...) {
     // The box that reports an error failed itself; there is nowhere left to report it.
     qWarning("%s", prompt.c_str());

@@ -16,7 +16,8 @@ namespace quillby::toolkit {
 
 class FieldBinding;
 
-// System colours by their Windows numbers.
+// Colours taken from the desktop's palette rather than fixed RGB values (in the number,
+// the high bit marks a palette colour and the low byte says which one).
 enum class SystemColor : std::uint32_t {
   Window = 0x80000005,      // the window background of text boxes
   ButtonFace = 0x8000000F,  // the face colour of buttons

@@ -84,14 +84,16 @@ T& Newest() {
 }
 
 // Message boxes are shown without blocking, photographed and closed.
-int PhotographBox(const std::string& prompt, std::int32_t style, const std::string& title) {
-  QMessageBox box(style == toolkit::vbInformation ? QMessageBox::Information : QMessageBox::NoIcon,
-                  QString::fromStdString(title), QString::fromStdString(prompt), QMessageBox::Ok);
+toolkit::MsgBoxResult PhotographBox(const std::string& prompt, toolkit::MsgBoxStyle style,
+                                    const std::string& title) {
+  QMessageBox box(
+      style == toolkit::MsgBoxStyle::Information ? QMessageBox::Information : QMessageBox::NoIcon,
+      QString::fromStdString(title), QString::fromStdString(prompt), QMessageBox::Ok);
   box.show();
   box.move(440, 200);
   Shot("veto-message");
   box.close();
-  return toolkit::vbOK;
+  return toolkit::MsgBoxResult::Ok;
 }
 
 }  // namespace

@@ -213,15 +213,15 @@ TEST(CatalogueCreation, SyncControlLivesExactlyAsLongAsItsObject) {
 }
 
 TEST(CatalogueCreation, UnknownNameRaises429NamingIt) {
-  for (std::string_view name : {"Corvalen.Nothing", "SyncControl", "", "Msxml2.DOMDocument",
+  for (std::string_view name : {"Corvalen.Nothing", "SyncControl", "", "Corvalen.Loader",
                                 "54842FA7-78DC-4181-ABF2-BE5E60E8BB23"}) {
     try {
       Catalogue::CreateObject(name);
       ADD_FAILURE() << "created " << name;
     } catch (const Error& e) {
       EXPECT_EQ(e.Number(), 429);
-      EXPECT_EQ(e.Description(), "ActiveX コンポーネントはオブジェクトを作成できません。\r\n\"" +
-                                     std::string(name) + "\"");
+      EXPECT_EQ(e.Description(),
+                "コンポーネントはオブジェクトを作成できません。\r\n\"" + std::string(name) + "\"");
     }
   }
 }

@@ -101,7 +101,7 @@ TEST_F(DesktopTest, AClickIntoAnUpdateScreensBoxSelectsItsWholeText) {
     EXPECT_EQ(box->SelStart(), 0) << box->Name();
     EXPECT_EQ(box->SelLength(), toolkit::Len(box->Text())) << box->Name();
   }
-  EXPECT_EQ(update.Check1.Value(), toolkit::vbUnchecked) << "selecting is no edit";
+  EXPECT_EQ(update.Check1.Value(), toolkit::CheckState::Unchecked) << "selecting is no edit";
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(ListScreenTest, ARefusedSelectShowsSyncFailedWithTheInformationIconAndThe
   Press(list.Command1[1]);
   ASSERT_EQ(msgBoxes.boxes.size(), 1u);
   EXPECT_EQ(msgBoxes.boxes[0].prompt, "同期失敗");
-  EXPECT_EQ(msgBoxes.boxes[0].style, toolkit::vbInformation);
+  EXPECT_EQ(msgBoxes.boxes[0].style, toolkit::MsgBoxStyle::Information);
   EXPECT_EQ(ShownCard(list), RowCard(kTestRows, 1));
 }
 

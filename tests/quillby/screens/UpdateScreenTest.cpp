@@ -26,7 +26,7 @@ TEST_F(UpdateScreenTest, OpensWithTheCardTheHandleInItsCaptionAndTheBoxClear) {
   EXPECT_EQ(update.Caption(), ShownCaption(update));
   EXPECT_EQ(ShownCard(update), kCard1);
   EXPECT_FALSE(ShownTicked(update.Check1)) << "filling the boxes must not leave it ticked";
-  EXPECT_EQ(update.Check1.Value(), toolkit::vbUnchecked);
+  EXPECT_EQ(update.Check1.Value(), toolkit::CheckState::Unchecked);
   EXPECT_EQ(update.glngKind, KIND_DETAIL);
   EXPECT_TRUE(update.Text0.Locked());
   for (toolkit::TextBox* box : {&update.Text1, &update.Text2, &update.Text3, &update.Text4}) {
@@ -56,7 +56,7 @@ TEST_F(UpdateScreenTest, EveryEditOfTheFourFieldsTicksTheBox) {
     EXPECT_TRUE(ShownTicked(update.Check1));
   }
   Tick(update.Check1);
-  EXPECT_EQ(update.Check1.Value(), toolkit::vbUnchecked) << "a click toggles the box";
+  EXPECT_EQ(update.Check1.Value(), toolkit::CheckState::Unchecked) << "a click toggles the box";
 }
 
 TEST_F(UpdateScreenTest, FocusSelectsTheWholeTextInCharacters) {
@@ -102,7 +102,7 @@ TEST_F(UpdateScreenTest, AVetoNamesEveryTickedScreenOfTheCardAndChangesNothing) 
     Press(sender.Command1);
 
     ASSERT_EQ(msgBoxes.boxes.size(), 1u);
-    EXPECT_EQ(msgBoxes.boxes[0].style, toolkit::vbOKOnly);
+    EXPECT_EQ(msgBoxes.boxes[0].style, toolkit::MsgBoxStyle::OkOnly);
     const std::string& prompt = msgBoxes.boxes[0].prompt;
     ASSERT_EQ(prompt.rfind(kVetoLine + "\r\n", 0), 0u) << prompt;
     std::string expectedLines;
@@ -199,7 +199,7 @@ TEST_F(UpdateScreenTest, AFailedPhaseShowsItsBoxAndKeepsTheMark) {
     Press(update.Command1);
     ASSERT_EQ(msgBoxes.boxes.size(), 1u);
     EXPECT_EQ(msgBoxes.boxes[0].prompt, c.prompt);
-    EXPECT_EQ(msgBoxes.boxes[0].style, toolkit::vbOKOnly);
+    EXPECT_EQ(msgBoxes.boxes[0].style, toolkit::MsgBoxStyle::OkOnly);
     EXPECT_TRUE(ShownTicked(update.Check1));
     EXPECT_EQ(refuser.Of(MSG_UPDATE).size(), c.refusedPhase == PHASE_ASK ? 1u : 2u);
     msgBoxes.boxes.clear();

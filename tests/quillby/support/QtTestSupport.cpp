@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <ostream>
 
 namespace quillby::test {
 
@@ -21,9 +22,9 @@ toolkit::Application& App() { return *g_app; }
 
 MsgBoxRecorder::MsgBoxRecorder()
     : m_previous(toolkit::SetMsgBoxPresenter(
-          [this](const std::string& prompt, std::int32_t style, const std::string& title) {
+          [this](const std::string& prompt, toolkit::MsgBoxStyle style, const std::string& title) {
             boxes.push_back(ShownBox{prompt, style, title});
-            return toolkit::vbOK;
+            return toolkit::MsgBoxResult::Ok;
           })) {}
 
 MsgBoxRecorder::~MsgBoxRecorder() { toolkit::SetMsgBoxPresenter(std::move(m_previous)); }
@@ -137,3 +138,18 @@ void TypeText(QWidget* widget, const std::string& text) {
 }
 
 }  // namespace quillby::test
+
+namespace quillby::toolkit {
+void PrintTo(MsgBoxStyle style, std::ostream* out) {
+  *out << "MsgBoxStyle " << static_cast<std::int32_t>(style);
+}
+void PrintTo(MsgBoxResult result, std::ostream* out) {
+  *out << "MsgBoxResult " << static_cast<std::int32_t>(result);
+}
+void PrintTo(CheckState state, std::ostream* out) {
+  *out << "CheckState " << static_cast<std::int16_t>(state);
+}
+void PrintTo(Alignment alignment, std::ostream* out) {
+  *out << "Alignment " << static_cast<std::int16_t>(alignment);
+}
+}  // namespace quillby::toolkit

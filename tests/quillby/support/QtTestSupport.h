@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "corvalen/sync/SyncControl.h"
 #include "quillby/toolkit/Application.h"
+#include "quillby/toolkit/CheckBox.h"
+#include "quillby/toolkit/Label.h"
 #include "quillby/toolkit/MsgBox.h"
 
 class QWidget;
@@ -21,7 +24,7 @@ toolkit::Application& App();
 // One message box as the presenter received it; the recorder answered it with OK at once.
 struct ShownBox {
   std::string prompt;
-  std::int32_t style;
+  toolkit::MsgBoxStyle style;
   std::string title;
 };
 
@@ -103,3 +106,11 @@ void ClickThroughWindow(QWidget* widget);
 void TypeText(QWidget* widget, const std::string& text);
 
 }  // namespace quillby::test
+
+// A failed comparison of the toolkit's constants prints their numbers.
+namespace quillby::toolkit {
+void PrintTo(MsgBoxStyle style, std::ostream* out);
+void PrintTo(MsgBoxResult result, std::ostream* out);
+void PrintTo(CheckState state, std::ostream* out);
+void PrintTo(Alignment alignment, std::ostream* out);
+}  // namespace quillby::toolkit

@@ -162,17 +162,19 @@ TEST(CheckBoxValue, ClickTogglesAndCodeSetsZeroOrOne) {
   screen.Show();
   auto* widget = static_cast<QCheckBox*>(box.Widget());
   EXPECT_EQ(widget->text(), "Cancel");
-  EXPECT_EQ(box.Value(), 0);
+  EXPECT_EQ(static_cast<std::int16_t>(box.Value()), 0);
   test::Click(widget);
-  EXPECT_EQ(box.Value(), 1);
+  EXPECT_EQ(static_cast<std::int16_t>(box.Value()), 1);
   test::Click(widget);
-  EXPECT_EQ(box.Value(), 0);
-  box.Value(1);
+  EXPECT_EQ(box.Value(), CheckState::Unchecked);
+  box.Value(CheckState::Checked);
   EXPECT_TRUE(widget->isChecked());
-  EXPECT_EQ(ErrorNumber([&] { box.Value(2); }), 380);
-  EXPECT_EQ(box.Value(), 1);
+  for (std::int16_t other : {2, -1}) {
+    EXPECT_EQ(ErrorNumber([&] { box.Value(static_cast<CheckState>(other)); }), 380) << other;
+  }
+  EXPECT_EQ(box.Value(), CheckState::Checked);
   screen.Unload();
-  box.Value(0);
+  box.Value(CheckState::Unchecked);
   screen.Show();
   EXPECT_FALSE(static_cast<QCheckBox*>(box.Widget())->isChecked());
   screen.Unload();
@@ -204,7 +206,7 @@ TEST(FocusOrder, FirstFocusAndTabFollowTheTabIndexAndLabelsTakeNone) {
   TextBox text1(screen, "Text1", {540, 660, 1215, 270});
   CommandButton command1(screen, "Command1", {1980, 720, 2175, 495}, "MODAL");
   CommandButton command2(screen, "Command2", {1980, 1320, 2175, 495}, "MODELESS");
-  Label label(screen, "Label1(4)", {120, 240, 360, 180}, "id", vbCenter);
+  Label label(screen, "Label1(4)", {120, 240, 360, 180}, "id", Alignment::Center);
   text0.TabIndex(10);
   text1.TabIndex(5);
   command1.TabIndex(0);

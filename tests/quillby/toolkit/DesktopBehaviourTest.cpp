@@ -122,7 +122,7 @@ TEST(WindowOwnership, MessageBoxBelongsToTheScreenWhoseHandlerRaisedIt) {
     if (event.Msg != kMsgOuter) return;
     std::string collect;
     sender.SyncEvent(kMsgInner, 0, 0, "", collect);
-    MsgBox("sender", vbInformation);
+    MsgBox("sender", MsgBoxStyle::Information);
   };
   receiver.onCorvalen = [&](corvalen::CorvalenEvent& event) {
     if (event.Msg == kMsgInner) MsgBox("receiver");

@@ -19,12 +19,12 @@ using test::ProbeScreen;
 
 TEST(MsgBox, GoesThroughThePresenterWithPromptStyleAndTheProgramsName) {
   MsgBoxRecorder recorder;
-  EXPECT_EQ(MsgBox("同期失敗", vbInformation), vbOK);
-  EXPECT_EQ(MsgBox("同期失敗!!"), vbOK);
+  EXPECT_EQ(MsgBox("同期失敗", MsgBoxStyle::Information), MsgBoxResult::Ok);
+  EXPECT_EQ(MsgBox("同期失敗!!"), MsgBoxResult::Ok);
   ASSERT_EQ(recorder.boxes.size(), 2u);
   EXPECT_EQ(recorder.boxes[0].prompt, "同期失敗");
-  EXPECT_EQ(recorder.boxes[0].style, 64);
-  EXPECT_EQ(recorder.boxes[1].style, 0);
+  EXPECT_EQ(static_cast<std::int32_t>(recorder.boxes[0].style), 64);
+  EXPECT_EQ(static_cast<std::int32_t>(recorder.boxes[1].style), 0);
   EXPECT_EQ(recorder.boxes[0].title, QApplication::applicationDisplayName().toStdString());
   EXPECT_FALSE(recorder.boxes[0].title.empty());
 }
@@ -33,7 +33,7 @@ TEST(MsgBox, UnknownStyleIsAnError) {
   MsgBoxRecorder recorder;
   for (std::int32_t style : {1, 4, 65, -1}) {
     try {
-      MsgBox("x", style);
+      MsgBox("x", static_cast<MsgBoxStyle>(style));
       ADD_FAILURE() << "style " << style << " accepted";
     } catch (const corvalen::Error& error) {
       EXPECT_EQ(error.Number(), 5);
@@ -44,19 +44,22 @@ TEST(MsgBox, UnknownStyleIsAnError) {
 
 TEST(MsgBox, ReplacingThePresenterReturnsThePreviousOne) {
   int first = 0;
-  MsgBoxPresenter original = SetMsgBoxPresenter([&](auto&, auto, auto&) { return ++first; });
+  MsgBoxPresenter original = SetMsgBoxPresenter([&](auto&, auto, auto&) {
+    ++first;
+    return MsgBoxResult::Ok;
+  });
   MsgBoxPresenter mine = SetMsgBoxPresenter(std::move(original));
-  EXPECT_EQ(mine("p", 0, "t"), 1);
+  EXPECT_EQ(mine("p", MsgBoxStyle::OkOnly, "t"), MsgBoxResult::Ok);
   EXPECT_EQ(first, 1);
 }
 
 TEST(MsgBox, DefaultPresenterShowsAModalQtBoxWithOkAndTheIcon) {
   struct Case {
-    std::int32_t style;
+    MsgBoxStyle style;
     QMessageBox::Icon icon;
   };
-  for (const Case& c :
-       {Case{vbOKOnly, QMessageBox::NoIcon}, Case{vbInformation, QMessageBox::Information}}) {
+  for (const Case& c : {Case{MsgBoxStyle::OkOnly, QMessageBox::NoIcon},
+                        Case{MsgBoxStyle::Information, QMessageBox::Information}}) {
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::Critical;
     bool onlyOk = false;
@@ -69,7 +72,7 @@ TEST(MsgBox, DefaultPresenterShowsAModalQtBoxWithOkAndTheIcon) {
       onlyOk = box->buttons().size() == 1 && box->button(QMessageBox::Ok);
       box->button(QMessageBox::Ok)->click();
     });
-    EXPECT_EQ(MsgBox("同期依頼は\r\n更新画面:5\r\n", c.style), vbOK);
+    EXPECT_EQ(MsgBox("同期依頼は\r\n更新画面:5\r\n", c.style), MsgBoxResult::Ok);
     EXPECT_TRUE(whenModal.ran());
     EXPECT_FALSE(whenModal.timedOut());
     EXPECT_EQ(text, QString::fromUtf8("同期依頼は\n更新画面:5\n"));
@@ -136,7 +139,7 @@ TEST(ErrorBoundary, ErrorEscapingAnyHandlerBecomesAMessageBoxAndTheProgramGoesOn
     EXPECT_EQ(screen.clicks, 1);
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].prompt, expected);
-    EXPECT_EQ(recorder.boxes[0].style, vbCritical);
+    EXPECT_EQ(recorder.boxes[0].style, MsgBoxStyle::Critical);
     bystander.Unload();
   }
 }
