@@ -13,6 +13,7 @@
 
 #include "corvalen/CorvalenExport.h"
 
+/// Corvalen: the broadcast control, the XML property records and the class catalogue.
 namespace corvalen {
 
 /// Number of the library's own errors (0x80040000); they differ by description and source.

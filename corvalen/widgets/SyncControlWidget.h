@@ -46,7 +46,7 @@ class CORVALEN_WIDGETS_EXPORT SyncControlWidget : public QWidget {
   void setVisible(bool visible) override;
   /// 480 x 480 twips at the widget's logical DPI.
   QSize sizeHint() const override;
-  /// True when the widget was made by the form designer.
+  /// True when the widget was made by Qt Designer, where it shows as an icon.
   bool IsDesignMode() const;
 
  signals:
