@@ -10,7 +10,7 @@ MAKEFLAGS += --no-print-directory
 QUIET   := -- --no-print-directory
 
 .DEFAULT_GOAL := help
-.PHONY: all help deps build run test sanitize tsan bench charts fuzz tour install package clean
+.PHONY: all help deps build run test sanitize tsan bench charts fuzz tour docs install package clean
 
 help:
 	@echo "make run        build Quillby and start it (no display: the screenshot tour instead)"
@@ -20,6 +20,7 @@ help:
 	@echo "make bench      Release build, then every benchmark in bench/ (build/release)"
 	@echo "make fuzz       libFuzzer targets of the XML loader, a short run each (build/fuzz)"
 	@echo "make tour       screenshots of a typical conversation under build/tour/"
+	@echo "make docs       the API reference of the installed headers (Doxygen) in build/docs/html/"
 	@echo "make charts     run the broadcast and screens benchmarks and redraw their charts in docs/"
 	@echo "make install    build and install the library, its Qt widget and Quillby under PREFIX (now $(PREFIX))"
 	@echo "make package    Debian packages of the library, its Qt widget and Quillby under build/package/"
@@ -90,6 +91,12 @@ fuzz: deps
 
 tour: build
 	@tools/tour.sh build/dev build/tour
+
+# The reference covers exactly the headers an install puts under include/: a staged install
+# of the libraries' development files. Any Doxygen warning (an undocumented member) fails.
+docs: deps build/dev/CMakeCache.txt
+	@cmake --build --preset dev -j $(JOBS) --target corvalen corvalen-widgets corvalen_deb_changelog $(QUIET)
+	@tools/make-docs.sh build/dev build/docs
 
 # install: the library, its development files and Quillby under PREFIX, built without
 # tests or benchmarks; a system prefix gets its linker cache refreshed.

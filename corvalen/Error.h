@@ -1,7 +1,11 @@
 #pragma once
 
-// Threads: an Error is a plain value. Different errors may be used on different threads at
-// once; one error may be read from several threads.
+/// @file
+/// corvalen::Error, the one error type of the library, and the numbers it raises.
+///
+/// @par Threads
+/// An Error is a plain value. Different errors may be used on different threads at
+/// once; one error may be read from several threads.
 
 #include <cstdint>
 #include <stdexcept>
@@ -9,26 +13,28 @@
 
 #include "corvalen/CorvalenExport.h"
 
+/// Corvalen: the broadcast control, the XML property records and the class catalogue.
 namespace corvalen {
 
-// Number of the library's own errors (0x80040000); they differ by description and source.
+/// Number of the library's own errors (0x80040000); they differ by description and source.
 inline constexpr std::int32_t ErrLibrary = -2147221504;
-// The platform's overflow error.
+/// The platform's overflow error.
 inline constexpr std::int32_t ErrOverflow = 6;
-// The platform's "no object" error: an operation needed an object that does not exist.
+/// The platform's "no object" error: an operation needed an object that does not exist.
 inline constexpr std::int32_t ErrNoObject = 91;
 
-// Every failure the library reports: a number, an optional source and a description.
-// what() is the description.
+/// Every failure the library reports: a number, an optional source and a description.
+/// what() is the description.
 class CORVALEN_EXPORT Error : public std::runtime_error {
  public:
+  /// An error with this number and description; `source` is empty when the error has none.
   Error(std::int32_t number, std::string description, std::string source = {});
 
-  // The error number, e.g. ErrLibrary.
+  /// The error number, e.g.\ ErrLibrary.
   std::int32_t Number() const noexcept;
-  // Where the error was raised; empty when the error has no source.
+  /// Where the error was raised; empty when the error has no source.
   const std::string& Source() const noexcept;
-  // The human-readable description, exactly as the system defines it.
+  /// The human-readable description, exactly as the system defines it.
   const std::string& Description() const noexcept;
 
  private:

@@ -1,7 +1,11 @@
 #pragma once
 
-// Threads: a Variant is a plain value, like std::string. Different values may be used on
-// different threads at once; one value may be read, not written, from several threads.
+/// @file
+/// corvalen::Variant, the value of any kind that catalogue calls take and return.
+///
+/// @par Threads
+/// A Variant is a plain value, like std::string. Different values may be used on
+/// different threads at once; one value may be read, not written, from several threads.
 
 #include <concepts>
 #include <cstdint>
@@ -14,8 +18,9 @@
 
 namespace corvalen {
 
-// The null value, distinct from the empty (unset) value.
+/// The null value, distinct from the empty (unset) value.
 struct Null {
+  /// Every null equals every other.
   friend bool operator==(Null, Null) noexcept = default;
 };
 
@@ -29,14 +34,20 @@ template <typename T>
 concept Integer = std::integral<T> && !std::same_as<T, bool> && !kIsCharacter<T>;
 }  // namespace detail
 
-// A value of any kind: empty (the default), null, bool, integer, double or UTF-8 text.
+/// A value of any kind: empty (the default), null, bool, integer, double or UTF-8 text.
 class CORVALEN_EXPORT Variant {
  public:
+  /// The kind of value a variant holds: Empty (unset, the default), Null, Bool, Integer (a
+  /// signed or unsigned 64-bit integer), Double or Text (UTF-8).
   enum class Kind { Empty, Null, Bool, Integer, Double, Text };
 
+  /// The empty value.
   Variant() noexcept = default;
+  /// The null value.
   Variant(Null) noexcept : m_value(Null{}) {}
+  /// A Boolean.
   Variant(bool value) noexcept : m_value(value) {}
+  /// An integer of any integer type but bool and the character types, held as 64 bits.
   template <detail::Integer T>
   Variant(T value) noexcept {
     if constexpr (std::is_signed_v<T>) {
@@ -45,18 +56,22 @@ class CORVALEN_EXPORT Variant {
       m_value = static_cast<std::uint64_t>(value);
     }
   }
+  /// A double.
   Variant(double value) noexcept : m_value(value) {}
+  /// Text, taken over without a copy.
   Variant(std::string value) noexcept : m_value(std::move(value)) {}
+  /// A copy of the text.
   Variant(std::string_view value) : m_value(std::string(value)) {}
-  // Text; a string literal never becomes a bool.
+  /// Text; a string literal never becomes a bool, and a null pointer gives "".
   Variant(const char* value) : m_value(std::string(value ? value : "")) {}
 
-  // A new value of the same kinds as the constructors take, without a temporary variant.
+  /// A new Boolean value, without a temporary variant.
   template <std::same_as<bool> B>  // a template, so a pointer never becomes a bool here
   Variant& operator=(B value) noexcept {
     m_value = value;
     return *this;
   }
+  /// A new integer value, without a temporary variant.
   template <detail::Integer T>
   Variant& operator=(T value) noexcept {
     if constexpr (std::is_signed_v<T>) {
@@ -67,43 +82,45 @@ class CORVALEN_EXPORT Variant {
     return *this;
   }
 
-  // What the variant holds; both signed and unsigned integers are Kind::Integer.
+  /// What the variant holds; both signed and unsigned integers are Kind::Integer.
   Kind Type() const noexcept {
     static constexpr Kind kKinds[] = {Kind::Empty,   Kind::Null,   Kind::Bool, Kind::Integer,
                                       Kind::Integer, Kind::Double, Kind::Text};
     return kKinds[m_value.index()];
   }
+  /// True when the variant is empty.
   bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
+  /// True when the variant holds null.
   bool IsNull() const noexcept { return Type() == Kind::Null; }
 
-  // The text that concatenation with "" gives: text unchanged, empty and null give "",
-  // integers their decimal digits, a bool "True" or "False", a double the shortest
-  // decimal that reads back as the same double ("0.1", "1e+20", "nan", "inf").
+  /// The text that concatenation with "" gives: text unchanged, empty and null give "",
+  /// integers their decimal digits, a bool "True" or "False", a double the shortest
+  /// decimal that reads back as the same double ("0.1", "1e+20", "nan", "inf").
   std::string Text() const;
 
-  // The held bool; raises Error 13 (type mismatch) for any other kind.
+  /// The held bool; raises Error 13 (type mismatch) for any other kind.
   bool AsBool() const {
     if (const bool* v = std::get_if<bool>(&m_value)) return *v;
     RaiseTypeMismatch();
   }
-  // The held integer; raises Error 13 for any other kind and Error 6 (overflow)
-  // for an unsigned value above the signed 64-bit range.
+  /// The held integer; raises Error 13 for any other kind and Error 6 (overflow)
+  /// for an unsigned value above the signed 64-bit range.
   std::int64_t AsInteger() const;
-  // The held double, or an integer converted to double; raises Error 13 otherwise.
+  /// The held double, or an integer converted to double; raises Error 13 otherwise.
   double AsDouble() const;
-  // The held text; raises Error 13 for any other kind.
+  /// The held text; raises Error 13 for any other kind.
   const std::string& AsString() const {
     if (const auto* v = std::get_if<std::string>(&m_value)) return *v;
     RaiseTypeMismatch();
   }
-  // Whether the variant holds a signed integer (as every signed type is held) in [min, max].
+  /// Whether the variant holds a signed integer (as every signed type is held) in [min, max].
   bool HoldsSigned(std::int64_t min, std::int64_t max) const noexcept {
     const auto* v = std::get_if<std::int64_t>(&m_value);
     return v != nullptr && *v >= min && *v <= max;
   }
 
-  // Exchanges the held text with `text`, copying neither: a way to lend a buffer to the
-  // variant or take its text out. A variant of another kind first becomes the empty text.
+  /// Exchanges the held text with `text`, copying neither: a way to lend a buffer to the
+  /// variant or take its text out. A variant of another kind first becomes the empty text.
   void SwapText(std::string& text) noexcept {
     if (auto* held = std::get_if<std::string>(&m_value)) {
       held->swap(text);
@@ -111,7 +128,7 @@ class CORVALEN_EXPORT Variant {
       m_value.emplace<std::string>().swap(text);
     }
   }
-  // Makes the variant hold a copy of `text`, reusing the room of the text it holds.
+  /// Makes the variant hold a copy of `text`, reusing the room of the text it holds.
   void AssignText(std::string_view text) {
     if (auto* held = std::get_if<std::string>(&m_value)) {
       if (text.empty()) {
@@ -124,6 +141,8 @@ class CORVALEN_EXPORT Variant {
     }
   }
 
+  /// True when both hold the same kind and the same value; a signed and an unsigned integer
+  /// of equal value differ.
   friend bool operator==(const Variant&, const Variant&) = default;
 
  private:

@@ -26,6 +26,7 @@ else
     xvfb xauth
     qt6-tools-dev-tools
     desktop-file-utils appstream
+    doxygen
   )
 fi
 

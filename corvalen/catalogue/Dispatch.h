@@ -1,7 +1,11 @@
 #pragma once
 
-// Threads: an object follows the rule of the class behind it: a SyncControl only on the
-// thread that created it (the hub is per thread), a loader on one thread at a time.
+/// @file
+/// corvalen::Dispatch, an object whose members are called by member id with Variant arguments.
+///
+/// @par Threads
+/// An object follows the rule of the class behind it: a SyncControl only on the
+/// thread that created it (the hub is per thread), a loader on one thread at a time.
 
 #include <cstdint>
 #include <memory>
@@ -14,66 +18,67 @@
 
 namespace corvalen {
 
-// An object behind one dispatch interface: members are called by member id with Variant
-// arguments. Objects come from Catalogue::CreateObject; event sinks are Dispatch objects too
-// (see EventSink). Not copyable.
-//
-// Arguments are in call order (first argument first). Before the member runs, each argument
-// is converted to its declared type with Coerce; a by-reference argument gets the member's
-// final value back, in its declared type, when the member returns.
+/// An object behind one dispatch interface: members are called by member id with Variant
+/// arguments. Objects come from Catalogue::CreateObject; event sinks are Dispatch objects too
+/// (see EventSink). Not copyable.
+///
+/// Arguments are in call order (first argument first). Before the member runs, each argument
+/// is converted to its declared type with Coerce; a by-reference argument gets the member's
+/// final value back, in its declared type, when the member returns.
 class CORVALEN_EXPORT Dispatch {
  public:
   virtual ~Dispatch();
   Dispatch(const Dispatch&) = delete;
   Dispatch& operator=(const Dispatch&) = delete;
 
-  // The interface this object answers to.
+  /// The interface this object answers to.
   virtual const InterfaceInfo& Interface() const = 0;
 
-  // The member id of a member name, compared without regard to ASCII case.
-  // Raises Error 438 when the interface has no member of that name.
+  /// The member id of a member name, compared without regard to ASCII case.
+  /// Raises Error 438 when the interface has no member of that name.
   std::int32_t MemberId(std::string_view name) const;
 
-  // Calls the first entry of the interface with this member id whose kind is in `kind`.
-  // Raises Error 438 when there is none, 450 when the number of arguments differs from the
-  // member's, the conversion's error (13, 6, 94) when an argument does not convert, and
-  // whatever the member itself raises. Returns an empty Variant for a member without result.
-  // Safety: the object may be destroyed by what the member does (a broadcast whose handler
-  // closes the caller); Invoke touches nothing of it after the member returns.
+  /// Calls the first entry of the interface with this member id whose kind is in `kind`.
+  /// Raises Error 438 when there is none, 450 when the number of arguments differs from the
+  /// member's, the conversion's error (13, 6, 94) when an argument does not convert, and
+  /// whatever the member itself raises. Returns an empty Variant for a member without result.
+  /// Safety: the object may be destroyed by what the member does (a broadcast whose handler
+  /// closes the caller); Invoke touches nothing of it after the member returns.
   Variant Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args = {});
 
-  // Invoke for a caller whose argument array is its own scratch space: each argument that
-  // needs it is converted in place and the member runs on the array itself, so no argument is
-  // copied. The errors are Invoke's; when one is raised, the arguments are left as they are
-  // at that point (some perhaps converted or assigned by the member).
+  /// Invoke for a caller whose argument array is its own scratch space: each argument that
+  /// needs it is converted in place and the member runs on the array itself, so no argument is
+  /// copied. The errors are Invoke's; when one is raised, the arguments are left as they are
+  /// at that point (some perhaps converted or assigned by the member).
   Variant InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::span<Variant> args);
 
-  // Attaches the host's event sink, which must answer to this object's event interface;
-  // a sink attached before is replaced, and a null sink detaches. The object keeps the sink
-  // alive while attached and while an event to it runs.
-  // Raises Error 438 when the object raises no events, 13 when the sink's interface is not
-  // the object's event interface.
+  /// Attaches the host's event sink, which must answer to this object's event interface;
+  /// a sink attached before is replaced, and a null sink detaches. The object keeps the sink
+  /// alive while attached and while an event to it runs.
+  /// Raises Error 438 when the object raises no events, 13 when the sink's interface is not
+  /// the object's event interface.
   virtual void Advise(std::shared_ptr<Dispatch> sink);
-  // Detaches the event sink; nothing happens when none is attached.
+  /// Detaches the event sink; nothing happens when none is attached.
   virtual void Unadvise();
 
-  // Converts a value the way an argument of `type` is converted:
-  // - Text: text unchanged; empty gives ""; a number or a Boolean its text (Variant::Text).
-  // - Int16, Int32: integers unchanged; a double rounded to the nearest, ties to even; True
-  //   gives -1 and False 0; text is read as a decimal number (spaces around it allowed, then
-  //   rounded); empty gives 0. Text that is no number raises 13; a value outside the range
-  //   raises 6 (overflow).
-  // - Bool: Booleans unchanged; a number is True unless 0; the text "True" or "False" (any
-  //   case) or a number written as text; empty gives False. Any other text raises 13.
-  // - Variant: the value unchanged.
-  // Null raises 94 for every type but Variant.
+  /// Converts a value the way an argument of `type` is converted:
+  /// - Text: text unchanged; empty gives ""; a number or a Boolean its text (Variant::Text).
+  /// - Int16, Int32: integers unchanged; a double rounded to the nearest, ties to even; True
+  ///   gives -1 and False 0; text is read as a decimal number (spaces around it allowed, then
+  ///   rounded); empty gives 0. Text that is no number raises 13; a value outside the range
+  ///   raises 6 (overflow).
+  /// - Bool: Booleans unchanged; a number is True unless 0; the text "True" or "False" (any
+  ///   case) or a number written as text; empty gives False. Any other text raises 13.
+  /// - Variant: the value unchanged.
+  ///
+  /// Null raises 94 for every type but Variant.
   static Variant Coerce(const Variant& value, ValueType type);
 
  protected:
   Dispatch() = default;
 
-  // Runs `member`, one of the entries of Interface(), with arguments already converted to
-  // their declared types and checked in number. By-reference arguments may be assigned.
+  /// Runs `member`, one of the entries of Interface(), with arguments already converted to
+  /// their declared types and checked in number. By-reference arguments may be assigned.
   virtual Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) = 0;
 
  private:

@@ -1,7 +1,11 @@
 #pragma once
 
-// Threads: a sink is called on the thread of the object that raises its events. A sink
-// attached to objects on several threads must make its handler safe for that itself.
+/// @file
+/// corvalen::EventSink, a host's event sink that hands every event to one function.
+///
+/// @par Threads
+/// A sink is called on the thread of the object that raises its events. A sink
+/// attached to objects on several threads must make its handler safe for that itself.
 
 #include <cstdint>
 #include <functional>
@@ -14,20 +18,20 @@
 
 namespace corvalen {
 
-// A host's event sink: a Dispatch object for an event interface that hands every event to
-// one function. Attach it with Dispatch::Advise; the object that raises the events keeps the
-// sink alive while an event runs, so the handler may detach it.
+/// A host's event sink: a Dispatch object for an event interface that hands every event to
+/// one function. Attach it with Dispatch::Advise; the object that raises the events keeps the
+/// sink alive while an event runs, so the handler may detach it.
 class CORVALEN_EXPORT EventSink final : public Dispatch {
  public:
-  // Receives the event's member id and its arguments, converted to their declared types;
-  // assigning a by-reference argument answers the event.
+  /// Receives the event's member id and its arguments, converted to their declared types;
+  /// assigning a by-reference argument answers the event.
   using Handler = std::function<void(std::int32_t memberId, std::span<Variant> args)>;
 
-  // A sink for `events` (which must outlive it); an empty handler ignores every event.
+  /// A sink for `events` (which must outlive it); an empty handler ignores every event.
   EventSink(const InterfaceInfo& events, Handler handler);
   ~EventSink() override;
 
-  // The event interface given at construction.
+  /// The event interface given at construction.
   const InterfaceInfo& Interface() const override;
 
  protected:

@@ -1,15 +1,19 @@
 #pragma once
 
-// The published member ids hosts call the library's classes by. Hosts store them: they never
-// change.
+/// @file
+/// The published member ids hosts call the library's classes by. Hosts store them: they never
+/// change.
+///
+/// @par Threads
+/// Constants only; nothing here is shared state.
 
 #include <cstdint>
 
 namespace corvalen {
 
-// Member id of SyncEvent in _SyncControl.
+/// Member id of SyncEvent in _SyncControl.
 inline constexpr std::int32_t kSyncEventId = 0x60030007;
-// Member id of the event Corvalen in __SyncControl.
+/// Member id of the event Corvalen in __SyncControl.
 inline constexpr std::int32_t kCorvalenId = 1;
 
 }  // namespace corvalen
