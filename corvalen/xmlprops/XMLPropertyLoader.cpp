@@ -63,52 +63,54 @@ struct XMLPropertyLoader::Impl {
 
   std::string itemsTag{kDefaultItemsTag};
   std::string itemTag{kDefaultItemTag};
-  std::unique_ptr<XmlDocument> doc;  // mobjDoc
-  std::optional<XmlNodeList> items;  // mobjItems; none until an assignment succeeded
-  xmlNode* current = nullptr;        // the item whose child nodes are mobjProps
-  std::int32_t index = 0;            // mlngIndex
-  XmlPath itemPath;                  // mstrItemPath
+  std::unique_ptr<XmlDocument> mobjDoc;
+  std::optional<XmlNodeList> mobjItems;  // none until an assignment succeeded
+  xmlNode* current = nullptr;            // the item whose child nodes are mobjProps
+  std::int32_t mlngIndex = 0;            // the cursor: position of the current item in mobjItems
+  XmlPath mstrItemPath;                  // the items path applied last
 
-  // The current item's child nodes, in order, kept in step with every change to them.
-  std::vector<xmlNode*> props;
+  // The current item's child nodes, in order, kept in step with every change to them;
+  // filled on first use after the current item changes.
+  std::vector<xmlNode*> mobjProps;
   bool propsKnown = false;
 
   XmlPath FlatPath() const { return XmlPath::Named(itemsTag); }
   XmlPath ListPath() const { return XmlPath::NamedChild(itemsTag, itemTag); }
 
   void Clear() noexcept {
-    items.reset();
+    mobjItems.reset();
     SetCurrent(nullptr);
-    doc.reset();
-    itemPath = {};
+    mobjDoc.reset();
+    mstrItemPath = {};
   }
 
   void SetCurrent(xmlNode* item) noexcept {
     current = item;
-    props.clear();
+    mobjProps.clear();
     propsKnown = false;
   }
 
   const std::vector<xmlNode*>& Props() {
     if (!propsKnown) {
-      for (xmlNode* child = current->children; child; child = child->next) props.push_back(child);
+      for (xmlNode* child = current->children; child; child = child->next)
+        mobjProps.push_back(child);
       propsKnown = true;
     }
-    return props;
+    return mobjProps;
   }
 
   // Makes the item at the cursor current, or none off the items; true when one is.
   bool SettleCursor() {
-    if (index < 0 || static_cast<std::size_t>(index) >= items->Length()) {
+    if (mlngIndex < 0 || static_cast<std::size_t>(mlngIndex) >= mobjItems->Length()) {
       SetCurrent(nullptr);
       return false;
     }
-    SetCurrent(items->Item(static_cast<std::size_t>(index)));
+    SetCurrent(mobjItems->Item(static_cast<std::size_t>(mlngIndex)));
     return true;
   }
 
   void Assign(std::string_view V) {
-    index = 0;
+    mlngIndex = 0;
     Clear();
     if (xmlprops::IsWhiteSpace(V) && xmlprops::IsPlainName(itemsTag)) {
       // V fails to parse by itself and its wrapped form is an empty root: build that.
@@ -172,15 +174,15 @@ struct XMLPropertyLoader::Impl {
       path = FlatPath();
       selected = parsed->SelectNodes(path);
     }
-    doc = std::move(parsed);
-    items = std::move(selected);
-    itemPath = std::move(path);
-    index = 0;
+    mobjDoc = std::move(parsed);
+    mobjItems = std::move(selected);
+    mstrItemPath = std::move(path);
+    mlngIndex = 0;
     SettleCursor();
   }
 
   void LoadWhole(std::unique_ptr<XmlDocument> loaded) {
-    index = 0;
+    mlngIndex = 0;
     if (!loaded->HasDocumentType() && xmlprops::NameEquals(loaded->Root(), itemsTag)) {
       // Its whole text would parse back into this very document and take the root path.
       Clear();
@@ -204,7 +206,7 @@ struct XMLPropertyLoader::Impl {
   // The guard of every property operation.
   void NeedCurrent() {
     if (current) return;
-    if (items) RaiseOffItems();
+    if (mobjItems) RaiseOffItems();
     Assign("");
     // The empty document's root is its item, unless the root tag selects no element.
     if (!current) RaiseNoObject();
@@ -227,23 +229,23 @@ struct XMLPropertyLoader::Impl {
     if (name.empty()) RaiseBlankName();
     const std::int32_t found = Search(name);
     if (found >= 0) return found;
-    xmlNode* element = doc->CreateElement(name);
+    xmlNode* element = mobjDoc->CreateElement(name);
     Props();
-    doc->AppendChild(current, element);
-    props.push_back(element);
-    return static_cast<std::int32_t>(props.size() - 1);
+    mobjDoc->AppendChild(current, element);
+    mobjProps.push_back(element);
+    return static_cast<std::int32_t>(mobjProps.size() - 1);
   }
 
   bool AddData() {
-    if (!items) Assign("");
-    itemPath = ListPath();
-    XmlNodeList selected = doc->SelectNodes(itemPath);
-    xmlNode* root = doc->Root();
+    if (!mobjItems) Assign("");
+    mstrItemPath = ListPath();
+    XmlNodeList selected = mobjDoc->SelectNodes(mstrItemPath);
+    xmlNode* root = mobjDoc->Root();
     std::size_t moved = 0;
     if (selected.Length() == 0) {
-      xmlNode* first = doc->CreateElement(itemTag);
-      XmlNodeList properties = doc->SelectNodes(XmlPath::AnyChild(itemsTag));
-      xmlNode* holder = items->Length() > 0 ? items->Item(0) : nullptr;
+      xmlNode* first = mobjDoc->CreateElement(itemTag);
+      XmlNodeList properties = mobjDoc->SelectNodes(XmlPath::AnyChild(itemsTag));
+      xmlNode* holder = mobjItems->Length() > 0 ? mobjItems->Item(0) : nullptr;
       // removeChild would fail part-way; refuse before anything changes instead.
       for (std::size_t i = 0; i < properties.Length(); ++i) {
         if (!holder) RaiseNoObject();
@@ -252,22 +254,22 @@ struct XMLPropertyLoader::Impl {
         }
       }
       SetCurrent(nullptr);
-      doc->AppendChild(root, first);
+      mobjDoc->AppendChild(root, first);
       for (std::size_t i = 0; i < properties.Length(); ++i) {
-        doc->MoveChild(holder, properties.Item(i), first);
+        mobjDoc->MoveChild(holder, properties.Item(i), first);
       }
       moved = properties.Length();
     }
     if (selected.Length() > 0 || moved > 0) {
-      xmlNode* item = doc->CreateElement(itemTag);
+      xmlNode* item = mobjDoc->CreateElement(itemTag);
       SetCurrent(nullptr);
-      doc->AppendChild(root, item);
+      mobjDoc->AppendChild(root, item);
     }
-    items = doc->SelectNodes(itemPath);
-    const std::size_t count = items->Length();
-    index = count == 0 ? -1
-                       : static_cast<std::int32_t>(std::min<std::size_t>(
-                             count - 1, std::numeric_limits<std::int32_t>::max()));
+    mobjItems = mobjDoc->SelectNodes(mstrItemPath);
+    const std::size_t count = mobjItems->Length();
+    mlngIndex = count == 0 ? -1
+                           : static_cast<std::int32_t>(std::min<std::size_t>(
+                                 count - 1, std::numeric_limits<std::int32_t>::max()));
     SettleCursor();
     return false;
   }
@@ -301,7 +303,7 @@ void XMLPropertyLoader::ItemTag(std::string_view value) {
 
 std::string XMLPropertyLoader::XML() const {
   std::string text;
-  if (m_impl && m_impl->doc) xmlprops::AppendChildrenMarkup(text, m_impl->doc->Root());
+  if (m_impl && m_impl->mobjDoc) xmlprops::AppendChildrenMarkup(text, m_impl->mobjDoc->Root());
   return text;
 }
 
@@ -309,43 +311,44 @@ void XMLPropertyLoader::XML(std::string_view V) { Self().Assign(V); }
 
 void XMLPropertyLoader::MoveNext() {
   Impl& self = Self();
-  if (self.index == std::numeric_limits<std::int32_t>::max()) RaiseOverflow();
-  ++self.index;
-  if (!self.items) RaiseNoObject();
+  if (self.mlngIndex == std::numeric_limits<std::int32_t>::max()) RaiseOverflow();
+  ++self.mlngIndex;
+  if (!self.mobjItems) RaiseNoObject();
   self.SettleCursor();
 }
 
 bool XMLPropertyLoader::Eof() const {
-  if (!m_impl || !m_impl->items) RaiseNoObject();
-  if (m_impl->index == std::numeric_limits<std::int32_t>::max()) RaiseOverflow();
-  return m_impl->index < 0 ? false
-                           : m_impl->items->Length() < static_cast<std::size_t>(m_impl->index) + 1;
+  if (!m_impl || !m_impl->mobjItems) RaiseNoObject();
+  if (m_impl->mlngIndex == std::numeric_limits<std::int32_t>::max()) RaiseOverflow();
+  return m_impl->mlngIndex < 0
+             ? false
+             : m_impl->mobjItems->Length() < static_cast<std::size_t>(m_impl->mlngIndex) + 1;
 }
 
 void XMLPropertyLoader::MovePrevious() {
   Impl& self = Self();
-  if (self.index >= 0) --self.index;
-  if (self.index < 0) {
+  if (self.mlngIndex >= 0) --self.mlngIndex;
+  if (self.mlngIndex < 0) {
     self.SetCurrent(nullptr);
     return;
   }
-  if (!self.items) RaiseNoObject();
+  if (!self.mobjItems) RaiseNoObject();
   self.SettleCursor();
 }
 
-bool XMLPropertyLoader::Bof() const { return m_impl && m_impl->index < 0; }
+bool XMLPropertyLoader::Bof() const { return m_impl && m_impl->mlngIndex < 0; }
 
 bool XMLPropertyLoader::MoveTo(std::int32_t plngIndex) {
   Impl& self = Self();
-  self.index = plngIndex;
-  if (!self.items) RaiseNoObject();
+  self.mlngIndex = plngIndex;
+  if (!self.mobjItems) RaiseNoObject();
   return self.SettleCursor();
 }
 
 std::string XMLPropertyLoader::Prop(std::string_view pstrName) {
   Impl& self = Self();
   const std::int32_t position = self.PropIndex(pstrName);
-  return xmlprops::TextOf(self.props[static_cast<std::size_t>(position)]);
+  return xmlprops::TextOf(self.mobjProps[static_cast<std::size_t>(position)]);
 }
 
 void XMLPropertyLoader::Prop(std::string_view pstrName, const Variant& value) {
@@ -361,7 +364,7 @@ void XMLPropertyLoader::Prop(std::string_view pstrName, const Variant& value) {
     throw Error(xmlprops::kErrDom, "XML で表せない文字を含む値です。");
   }
   const std::int32_t position = self.PropIndex(pstrName);
-  self.doc->SetText(self.props[static_cast<std::size_t>(position)], text);
+  self.mobjDoc->SetText(self.mobjProps[static_cast<std::size_t>(position)], text);
 }
 
 std::string XMLPropertyLoader::GetPropName(std::int16_t plngIndex) {
@@ -375,7 +378,7 @@ std::string XMLPropertyLoader::GetPropName(std::int16_t plngIndex) {
 std::int32_t XMLPropertyLoader::GetPropCnt() {
   Impl& self = Self();
   if (!self.current) {
-    if (self.items) RaiseOffItems();
+    if (self.mobjItems) RaiseOffItems();
     self.Assign("");
     return 0;
   }
@@ -392,17 +395,17 @@ bool XMLPropertyLoader::AddData() { return Self().AddData(); }
 
 void XMLPropertyLoader::SaveData(const std::string& pstrPath) {
   Impl& self = Self();
-  if (!self.doc) RaiseNoObject();
-  self.doc->Save(pstrPath);
+  if (!self.mobjDoc) RaiseNoObject();
+  self.mobjDoc->Save(pstrPath);
 }
 
 bool XMLPropertyLoader::LoadData(const std::string& pstrPath) {
   Impl& self = Self();
-  if (!self.doc) self.Assign("");
+  if (!self.mobjDoc) self.Assign("");
   xmlprops::XmlParser parser;
   std::unique_ptr<XmlDocument> loaded = XmlDocument::Load(parser, pstrPath, nullptr);
   if (!loaded) {
-    self.index = 0;
+    self.mlngIndex = 0;
     self.Clear();
     return false;
   }
