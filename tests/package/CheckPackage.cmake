@@ -1,12 +1,5 @@
 # Script run by CTest: stage an install, then consume it two ways.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    string(JOIN " " cmd ${ARGN})
-    message(FATAL_ERROR "failed (${rc}): ${cmd}\n${out}\n${err}")
-  endif()
-  set(last_output "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/RunChecked.cmake")
 
 file(REMOVE_RECURSE "${STAGE}" "${CONSUMER_BUILD}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${STAGE}")

@@ -1,12 +1,6 @@
 # Script run by CTest: a parent project that adds this one as a subdirectory installs
 # nothing of it unless it asks for it with CORVALEN_INSTALL.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    string(JOIN " " cmd ${ARGN})
-    message(FATAL_ERROR "failed (${rc}): ${cmd}\n${out}\n${err}")
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/RunChecked.cmake")
 
 file(REMOVE_RECURSE "${WORK}")
 run("${CMAKE_COMMAND}" -S "${PARENT_SOURCE}" -B "${WORK}/build" "-DCORVALEN_SOURCE=${SOURCE}")

@@ -15,6 +15,7 @@
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "tests/corvalen/xmlprops/LoaderTesting.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
@@ -69,22 +70,13 @@ INSTANTIATE_TEST_SUITE_P(Declarations, AssignedText,
                            return name;
                          });
 
-class Encodings : public ::testing::Test {
+class Encodings : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "xmlprops-encodings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
   std::string Write(const std::string& bytes) const {
     const std::string path = (m_dir / "doc.xml").string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return path;
   }
-
-  fs::path m_dir;
 };
 
 struct FileCase {

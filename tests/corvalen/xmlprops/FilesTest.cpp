@@ -15,6 +15,7 @@
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "tests/corvalen/xmlprops/LoaderTesting.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
@@ -25,36 +26,7 @@ using testing::kLoadFailedAlone;
 using testing::RaisedBy;
 using testing::Walk;
 
-class Files : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "xmlprops-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-  void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(PathOf(name), std::ios::binary) << content;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path m_dir;
-};
+class Files : public testing::ScratchFolder {};
 
 TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
   const std::vector<std::string> texts = {

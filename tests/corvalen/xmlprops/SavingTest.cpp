@@ -23,6 +23,7 @@
 #include "corvalen/Error.h"
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "tests/corvalen/xmlprops/LoaderTesting.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
@@ -66,33 +67,8 @@ Outcome SaveInChild(
                                                        : Outcome::Other;
 }
 
-class Saving : public ::testing::Test {
+class Saving : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "xmlprops-saving-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-  void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(PathOf(name), std::ios::binary) << content;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  std::vector<std::string> Entries(const std::string& folder = ".") const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir / folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static void RequireRoot() {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to prepare files for another user";
   }
@@ -100,8 +76,6 @@ class Saving : public ::testing::Test {
     ASSERT_EQ(::chown(PathOf(name).c_str(), uid, uid), 0);
     ASSERT_EQ(::chmod(PathOf(name).c_str(), mode), 0);
   }
-
-  fs::path m_dir;
 };
 
 struct LinkCase {
