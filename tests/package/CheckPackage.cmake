@@ -1,13 +1,47 @@
 # Script run by CTest: stage an install, then consume it two ways.
+#
+# The stage is made afresh every time, so a file an install rule no longer installs is
+# missed at once. The consumers' builds are kept: the installed files keep their
+# timestamps, so a consumer is rebuilt only when what it uses has changed.
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/RunChecked.cmake")
 
-file(REMOVE_RECURSE "${STAGE}" "${CONSUMER_BUILD}")
+file(REMOVE_RECURSE "${STAGE}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${STAGE}")
 
+# configure(<build dir> <source dir>): configures a consumer once; later builds
+# re-configure themselves when the package files they read have changed.
+function(configure build source)
+  if(NOT EXISTS "${build}/CMakeCache.txt")
+    run("${CMAKE_COMMAND}" -S "${source}" -B "${build}"
+        "-DCMAKE_PREFIX_PATH=${STAGE}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Release)
+  endif()
+endfunction()
+
+# compile(<output> <source> <arguments...>): compiles a consumer with the compiler alone,
+# unless the same command already made it from the same source and staged files.
+function(compile output source)
+  file(GLOB_RECURSE staged LIST_DIRECTORIES false "${STAGE}/*")
+  set(state "${ARGN}")
+  foreach(file IN LISTS staged source)
+    file(TIMESTAMP "${file}" stamp "%s")
+    string(APPEND state "|${file}@${stamp}")
+  endforeach()
+  string(SHA256 state "${state}")
+  if(EXISTS "${output}" AND EXISTS "${output}.state")
+    file(READ "${output}.state" previous)
+    if(previous STREQUAL state)
+      return()
+    endif()
+  endif()
+  get_filename_component(dir "${output}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  run("${CXX}" "${source}" ${ARGN} -o "${output}")
+  file(WRITE "${output}.state" "${state}")
+endfunction()
+
 # 1. The exported CMake package.
-run("${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE}" -B "${CONSUMER_BUILD}/cmake"
-    "-DCMAKE_PREFIX_PATH=${STAGE}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Release)
+configure("${CONSUMER_BUILD}/cmake" "${CONSUMER_SOURCE}")
 run("${CMAKE_COMMAND}" --build "${CONSUMER_BUILD}/cmake")
 run("${CONSUMER_BUILD}/cmake/consumer")
 if(NOT last_output MATCHES "verdict=1 collect=seen wrapped=<id>1</id>")
@@ -27,8 +61,7 @@ if(flags MATCHES "-std=")
 endif()
 set(flags "-std=c++2b ${flags}")
 separate_arguments(flags UNIX_COMMAND "${FLAGS} ${flags}")
-file(MAKE_DIRECTORY "${CONSUMER_BUILD}/pc")
-run("${CXX}" "${CONSUMER_SOURCE}/main.cpp" ${flags} -o "${CONSUMER_BUILD}/pc/consumer")
+compile("${CONSUMER_BUILD}/pc/consumer" "${CONSUMER_SOURCE}/main.cpp" ${flags})
 get_filename_component(lib_dir "${pc_dir}" DIRECTORY)
 set(ENV{LD_LIBRARY_PATH} "${lib_dir}")
 run("${CONSUMER_BUILD}/pc/consumer")
@@ -47,9 +80,7 @@ if(WIDGETS)
   list(GET plugin_files 0 plugin_file)
   get_filename_component(plugin_dir "${plugin_file}" DIRECTORY)
   get_filename_component(plugin_dir "${plugin_dir}" DIRECTORY)
-  run("${CMAKE_COMMAND}" -S "${WIDGETS_CONSUMER_SOURCE}" -B "${CONSUMER_BUILD}/widgets"
-      "-DCMAKE_PREFIX_PATH=${STAGE}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
-      "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" -DCMAKE_BUILD_TYPE=Release)
+  configure("${CONSUMER_BUILD}/widgets" "${WIDGETS_CONSUMER_SOURCE}")
   run("${CMAKE_COMMAND}" --build "${CONSUMER_BUILD}/widgets")
   # The plugin finds the installed library by its own run path, not by LD_LIBRARY_PATH.
   unset(ENV{LD_LIBRARY_PATH})
@@ -64,9 +95,8 @@ if(WIDGETS)
   run(pkg-config --cflags --libs corvalen-widgets)
   string(STRIP "${last_output}" flags)
   separate_arguments(flags UNIX_COMMAND "${FLAGS} ${flags}")
-  file(MAKE_DIRECTORY "${CONSUMER_BUILD}/widgets-pc")
-  run("${CXX}" "${WIDGETS_CONSUMER_SOURCE}/main.cpp" ${flags}
-      "-Wl,-rpath,${lib_dir}" -o "${CONSUMER_BUILD}/widgets-pc/consumer")
+  compile("${CONSUMER_BUILD}/widgets-pc/consumer" "${WIDGETS_CONSUMER_SOURCE}/main.cpp" ${flags}
+          "-Wl,-rpath,${lib_dir}")
   run("${CONSUMER_BUILD}/widgets-pc/consumer")
   if(NOT last_output MATCHES "verdict=1 collect=seen visible=0")
     message(FATAL_ERROR "the pkg-config Widgets consumer printed: ${last_output}")
