@@ -84,6 +84,19 @@ void DetailScreen::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
   }
 }
 
+bool DetailScreen::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg,
+                                    std::int32_t Param1) const {
+  if (Handle == hWnd()) return true;
+  switch (Msg) {
+    case MSG_CLOSE_ALL:
+      return false;
+    case MSG_UPDATE:
+      return Param1 != PHASE_COMMIT;
+    default:
+      return !HandlesMessage(Msg);
+  }
+}
+
 void DetailScreen::TakeCommit(corvalen::CorvalenEvent& event, const Card& card) {
   // Only the screen's own card becomes its record: taking another card's payload would make
   // the next update screen opened here edit that other card.

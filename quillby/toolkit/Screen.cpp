@@ -103,9 +103,13 @@ struct Screen::Window {
 
 Screen::Screen(std::string designCaption, std::int32_t clientWidthTwips,
                std::int32_t clientHeightTwips)
-    : SyncControl1([this](corvalen::CorvalenEvent& event) {
-        Raise([this, &event] { SyncControl1_Corvalen(event); });
-      }),
+    : SyncControl1(
+          [this](corvalen::CorvalenEvent& event) {
+            RaiseNow([this, &event] { SyncControl1_Corvalen(event); });
+          },
+          [this](std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) {
+            return IgnoresBroadcast(Handle, Msg, Param1);
+          }),
       m_caption(std::move(designCaption)),
       m_clientWidth(clientWidthTwips),
       m_clientHeight(clientHeightTwips) {
@@ -128,7 +132,11 @@ void Screen::Register(Control* control) { m_controls.push_back(control); }
 
 void Screen::Unregister(Control* control) { std::erase(m_controls, control); }
 
-void Screen::Raise(const std::function<void()>& handler) {
+void Screen::Raise(const std::function<void()>& handler) { RaiseNow(handler); }
+
+// Raise without a std::function made for each call: broadcasts come by the thousand.
+template <class Handler>
+void Screen::RaiseNow(Handler&& handler) {
   if (m_state == State::Closed) return;
   BusyScope busy(m_busy);
   HandlerScope running(this);

@@ -32,7 +32,8 @@ struct SyncHost::Control {
   std::unique_ptr<corvalen::Dispatch> dispatch;
 };
 
-SyncHost::SyncHost(Handler onCorvalen) : m_onCorvalen(std::move(onCorvalen)) {}
+SyncHost::SyncHost(Handler onCorvalen, Skip skip)
+    : m_onCorvalen(std::move(onCorvalen)), m_skip(std::move(skip)) {}
 
 SyncHost::~SyncHost() = default;
 
@@ -44,6 +45,11 @@ void SyncHost::Attach() {
   control->dispatch->Advise(std::make_shared<corvalen::EventSink>(
       *cls->events, [this](std::int32_t memberId, std::span<corvalen::Variant> args) {
         if (memberId != corvalen::kCorvalenId || !m_onCorvalen) return;
+        // Most deliveries in a cascade of closing screens change nothing: they are told apart
+        // before any text changes hands.
+        if (m_skip && m_skip(Int32(args[kHandle]), Int32(args[kMsg]), Int32(args[kParam1]))) {
+          return;
+        }
         // The sink's arguments are its own for this event: their texts are lent to the
         // event and taken back, never copied.
         std::string collect;
