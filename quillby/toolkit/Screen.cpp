@@ -27,6 +27,17 @@ class ScreenWidget final : public QWidget {
   ScreenWidget(std::function<void()> onClose, QWidget* owner)
       : QWidget(owner, owner ? Qt::Dialog : Qt::Window), m_onClose(std::move(onClose)) {}
   void Orphan() { m_onClose = nullptr; }
+  // Hides the window. The platform looks at every native window on each hide, so a closed
+  // screen's native window goes at once, where nothing else hangs on it: a window without an
+  // owner that owns no screen windows. The widget itself stays until no handler needs it.
+  void Retire() {
+    hide();
+    if (parentWidget() != nullptr) return;
+    for (QObject* child : children()) {
+      if (dynamic_cast<ScreenWidget*>(child) != nullptr) return;
+    }
+    destroy(/*destroyWindow*/ true, /*destroySubWindows*/ true);
+  }
   bool Orphaned() const { return !m_onClose; }
 
  protected:
@@ -244,7 +255,7 @@ void Screen::Close() {
   SyncControl1.Detach();
   for (Control* control : m_controls) control->Detach();
   m_window->widget->Orphan();
-  m_window->widget->hide();
+  m_window->widget->Retire();
   if (m_window->modalLoop) m_window->modalLoop->exit();
   m_retired.push_back(std::move(m_window));
 
