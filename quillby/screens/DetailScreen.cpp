@@ -112,6 +112,7 @@ void DetailScreen::TakeCommit(corvalen::CorvalenEvent& event, const Card& card) 
 
 void DetailScreen::ShowCard(const Card& card) {
   Text0.Text(card.id);
+  KeepIdPayload(card.id);
   Text1.Text(card.strName);
   Text2.Text(card.strAddr);
   Text3.Text(card.strTel);
@@ -120,7 +121,15 @@ void DetailScreen::ShowCard(const Card& card) {
 
 void DetailScreen::AnnounceClosing() {
   std::string strCollect;
-  SyncEvent(MSG_DETAIL_CLOSED, m_kind, 0, IdPayload(Text0.Text()), strCollect);
+  SyncEvent(MSG_DETAIL_CLOSED, m_kind, 0, KeepIdPayload(Text0.Text()), strCollect);
+}
+
+const std::string& DetailScreen::KeepIdPayload(const std::string& id) {
+  if (id != m_idPayloadOf || m_idPayload.empty()) {
+    m_idPayload = IdPayload(id);
+    m_idPayloadOf = id;
+  }
+  return m_idPayload;
 }
 
 }  // namespace quillby

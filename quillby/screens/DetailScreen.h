@@ -59,8 +59,14 @@ class DetailScreen : public toolkit::Screen {
 
  private:
   void OpenUpdateScreen(bool modal);
+  // The id payload of `id`, made only when it is not the one kept.
+  const std::string& KeepIdPayload(const std::string& id);
 
   std::int32_t m_kind;
+  // The id payload of the card shown, made when the card is shown: closing many screens at
+  // once then builds none.
+  std::string m_idPayloadOf;
+  std::string m_idPayload;
   FormEntry m_entry{*this};
 };
 
