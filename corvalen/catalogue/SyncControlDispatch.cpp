@@ -22,23 +22,19 @@ constexpr std::size_t kTextRoom = 64;
 constexpr std::size_t kKeptTextRoom = 64 * 1024;
 
 // The argument arrays of the events being delivered to sinks on this thread, one per nesting
-// depth. They outlive the events, so Delivery and Collect are copied into room they already
-// have. Shared by the thread's controls, whose receivers hold it, so it stays alive for as
-// long as a receiver may run.
+// depth of the hub. They outlive the events, so Delivery and Collect are copied into room
+// they already have. Shared by the thread's controls, whose receivers hold it, so it stays
+// alive for as long as a receiver may run.
 struct EventFrames {
   std::vector<std::unique_ptr<std::array<Variant, 7>>> frames;
-  std::size_t depth = 0;
-};
 
-std::shared_ptr<EventFrames> ThisThreadsEventFrames() {
-  thread_local const std::shared_ptr<EventFrames> frames = std::make_shared<EventFrames>();
-  return frames;
-}
-
-class EventFrame {
- public:
-  explicit EventFrame(EventFrames& frames) : m_frames(frames) {
-    if (frames.frames.size() <= frames.depth) {
+  std::array<Variant, 7>& At(std::size_t depth) {
+    if (frames.size() <= depth) [[unlikely]]
+      Grow(depth);
+    return *frames[depth];
+  }
+  [[gnu::noinline]] void Grow(std::size_t depth) {
+    while (frames.size() <= depth) {
       auto args = std::make_unique<std::array<Variant, 7>>();
       // Texts with room of their own from the start: most payloads fit without a reallocation.
       for (const EventArg text : {kDelivery, kCollect}) {
@@ -46,21 +42,15 @@ class EventFrame {
         room.reserve(kTextRoom);
         (*args)[text].SwapText(room);
       }
-      frames.frames.push_back(std::move(args));
+      frames.push_back(std::move(args));
     }
-    m_args = frames.frames[frames.depth].get();
-    ++frames.depth;
   }
-  EventFrame(const EventFrame&) = delete;
-  EventFrame& operator=(const EventFrame&) = delete;
-  ~EventFrame() { --m_frames.depth; }
-
-  std::array<Variant, 7>& Args() const { return *m_args; }
-
- private:
-  EventFrames& m_frames;
-  std::array<Variant, 7>* m_args;
 };
+
+std::shared_ptr<EventFrames> ThisThreadsEventFrames() {
+  thread_local const std::shared_ptr<EventFrames> frames = std::make_shared<EventFrames>();
+  return frames;
+}
 
 // Delivers each event to one sink, filling the frame of its depth straight from the hub's
 // own Delivery.
@@ -71,8 +61,8 @@ class SinkReceiver final : public DirectReceiver {
       : m_sink(std::move(sink)), m_ownHandler(ownHandler), m_frames(ThisThreadsEventFrames()) {}
 
   bool Receive(const Broadcast& broadcast, std::string& collect) override {
-    const EventFrame frame(*m_frames);
-    std::array<Variant, 7>& args = frame.Args();
+    // One broadcast reaches its sinks one after another, so the sinks of one depth share a frame.
+    std::array<Variant, 7>& args = m_frames->At(broadcast.depth);
     // Every argument is set afresh: a sink may have assigned any of them last time.
     args[kHandle] = broadcast.Handle;
     args[kMsg] = broadcast.Msg;

@@ -184,7 +184,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   // our own copy. A lone host reads the view before any handler has run.
   std::string_view source = Delivery;
   if (end > 1) source = payload.assign(Delivery);
-  const Broadcast message{Handle, Msg, Param1, Pram2, source};
+  const Broadcast message{Handle, Msg, Param1, Pram2, source, m_depth - 1};
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;

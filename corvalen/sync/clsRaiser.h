@@ -17,6 +17,7 @@ struct modRaiser;
 struct Broadcast {
   std::int32_t Handle, Msg, Param1, Pram2;
   std::string_view Delivery;  // stays unchanged while the broadcast runs
+  std::size_t depth;          // 0 for a broadcast that runs inside no other
 };
 
 // A receiver inside the library that stands in for a host's handler (the catalogue's event

@@ -47,20 +47,16 @@ void SyncHost::Attach() {
         if (memberId != corvalen::kCorvalenId || !m_onCorvalen) return;
         // Most deliveries in a cascade of closing screens change nothing: they are told apart
         // before any text changes hands.
-        if (m_skip && m_skip(Int32(args[kHandle]), Int32(args[kMsg]), Int32(args[kParam1]))) {
-          return;
-        }
+        const std::int32_t handle = Int32(args[kHandle]);
+        const std::int32_t msg = Int32(args[kMsg]);
+        const std::int32_t param1 = Int32(args[kParam1]);
+        if (m_skip && m_skip(handle, msg, param1)) return;
         // The sink's arguments are its own for this event: their texts are lent to the
         // event and taken back, never copied.
         std::string collect;
         args[kCollect].SwapText(collect);
-        corvalen::CorvalenEvent event{Int32(args[kHandle]),
-                                      Int32(args[kMsg]),
-                                      Int32(args[kParam1]),
-                                      Int32(args[kPram2]),
-                                      {},
-                                      collect,
-                                      args[kCancel].AsBool()};
+        corvalen::CorvalenEvent event{
+            handle, msg, param1, Int32(args[kPram2]), {}, collect, args[kCancel].AsBool()};
         args[kDelivery].SwapText(event.Delivery);
         m_onCorvalen(event);
         // The sink outlives this call even when the handler closed the screen; the host
