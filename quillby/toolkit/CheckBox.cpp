@@ -22,8 +22,9 @@ void CheckBox::Value(std::int16_t value) {
 QWidget* CheckBox::CreateWidget(QWidget* window) {
   auto* box = new QCheckBox(QString::fromStdString(m_caption), window);
   box->setChecked(m_value == vbChecked);
-  QObject::connect(box, &QCheckBox::toggled, Links(),
-                   [this](bool checked) { m_value = checked ? vbChecked : vbUnchecked; });
+  QObject::connect(box, &QCheckBox::toggled, Links(), [this](bool checked) {
+    if (Widget()) m_value = checked ? vbChecked : vbUnchecked;
+  });
   return box;
 }
 
