@@ -59,4 +59,16 @@ double Variant::AsDouble() const {
   RaiseTypeMismatch();
 }
 
+void Variant::ReplaceText(std::string_view text) {
+  if (auto* held = std::get_if<std::string>(&m_value)) {
+    if (text.empty()) {
+      held->clear();
+    } else {
+      held->assign(text);
+    }
+  } else {
+    m_value.emplace<std::string>(text);
+  }
+}
+
 }  // namespace corvalen

@@ -130,15 +130,14 @@ class CORVALEN_EXPORT Variant {
   }
   /// Makes the variant hold a copy of `text`, reusing the room of the text it holds.
   void AssignText(std::string_view text) {
-    if (auto* held = std::get_if<std::string>(&m_value)) {
-      if (text.empty()) {
-        held->clear();
-      } else {
-        held->assign(text);
-      }
-    } else {
-      m_value.emplace<std::string>(text);
+    // The usual refill, a text as long as the one held, is only the copy, done here (a move:
+    // the text may lie in the variant's own room).
+    auto* held = std::get_if<std::string>(&m_value);
+    if (held != nullptr && text.size() == held->size()) [[likely]] {
+      if (!text.empty()) std::char_traits<char>::move(held->data(), text.data(), text.size());
+      return;
     }
+    ReplaceText(text);
   }
 
   /// True when both hold the same kind and the same value; a signed and an unsigned integer
@@ -147,6 +146,8 @@ class CORVALEN_EXPORT Variant {
 
  private:
   [[noreturn]] static void RaiseTypeMismatch();
+  // AssignText for a text of another length, or a variant that holds no text.
+  void ReplaceText(std::string_view text);
 
   std::variant<std::monostate, Null, bool, std::int64_t, std::uint64_t, double, std::string>
       m_value;

@@ -9,6 +9,7 @@
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/EventSink.h"
 #include "corvalen/catalogue/MemberIds.h"
+#include "corvalen/sync/clsRaiser.h"
 
 namespace corvalen {
 
@@ -18,14 +19,32 @@ namespace {
 enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
 
 constexpr std::size_t kTextRoom = 64;
+constexpr std::size_t kKeptTextRoom = 64 * 1024;
 
 // The argument arrays of the events being delivered to sinks on this thread, one per nesting
-// depth. They outlive the events, so Collect is copied into room it already has and the
-// hub's Delivery buffer is lent, never copied. Shared by the thread's controls, whose
-// handlers hold it, so it stays alive for as long as a handler may run.
+// depth of the hub. They outlive the events, so Delivery and Collect are copied into room
+// they already have. Shared by the thread's controls, whose receivers hold it, so it stays
+// alive for as long as a receiver may run.
 struct EventFrames {
   std::vector<std::unique_ptr<std::array<Variant, 7>>> frames;
-  std::size_t depth = 0;
+
+  std::array<Variant, 7>& At(std::size_t depth) {
+    if (frames.size() <= depth) [[unlikely]]
+      Grow(depth);
+    return *frames[depth];
+  }
+  [[gnu::noinline]] void Grow(std::size_t depth) {
+    while (frames.size() <= depth) {
+      auto args = std::make_unique<std::array<Variant, 7>>();
+      // Texts with room of their own from the start: most payloads fit without a reallocation.
+      for (const EventArg text : {kDelivery, kCollect}) {
+        std::string room;
+        room.reserve(kTextRoom);
+        (*args)[text].SwapText(room);
+      }
+      frames.push_back(std::move(args));
+    }
+  }
 };
 
 std::shared_ptr<EventFrames> ThisThreadsEventFrames() {
@@ -33,47 +52,61 @@ std::shared_ptr<EventFrames> ThisThreadsEventFrames() {
   return frames;
 }
 
-class EventFrame {
+// Delivers each event to one sink, filling the frame of its depth straight from the hub's
+// own Delivery.
+class SinkReceiver final : public DirectReceiver {
  public:
-  explicit EventFrame(EventFrames& frames) : m_frames(frames) {
-    if (frames.frames.size() <= frames.depth) {
-      auto args = std::make_unique<std::array<Variant, 7>>();
-      // Texts with room of their own change places with the hub's by swapping pointers.
-      for (const EventArg text : {kDelivery, kCollect}) {
-        std::string room;
-        room.reserve(kTextRoom);
-        (*args)[text].SwapText(room);
+  // ownHandler: the handler of `sink` when it is an EventSink, else null.
+  SinkReceiver(std::shared_ptr<Dispatch> sink, const EventSink::Handler* ownHandler)
+      : m_sink(std::move(sink)), m_ownHandler(ownHandler), m_frames(ThisThreadsEventFrames()) {}
+
+  bool Receive(const Broadcast& broadcast, std::string& collect) override {
+    // One broadcast reaches its sinks one after another, so the sinks of one depth share a frame.
+    std::array<Variant, 7>& args = m_frames->At(broadcast.depth);
+    // Every argument is set afresh: a sink may have assigned any of them last time.
+    args[kHandle] = broadcast.Handle;
+    args[kMsg] = broadcast.Msg;
+    args[kParam1] = broadcast.Param1;
+    args[kPram2] = broadcast.Pram2;
+    args[kDelivery].AssignText(broadcast.Delivery);
+    // Collect is copied in and out, into room both sides keep: when the sink raises, the
+    // shared text stays as it was.
+    args[kCollect].AssignText(collect);
+    args[kCancel] = false;
+    if (m_ownHandler != nullptr) {
+      if (*m_ownHandler) (*m_ownHandler)(kCorvalenId, args);
+      // As Invoke does: the by-reference values back in their declared types.
+      if (args[kCollect].Type() != Variant::Kind::Text) {
+        args[kCollect] = Dispatch::Coerce(args[kCollect], ValueType::Text);
       }
-      frames.frames.push_back(std::move(args));
+      if (args[kCancel].Type() != Variant::Kind::Bool) {
+        args[kCancel] = Dispatch::Coerce(args[kCancel], ValueType::Bool);
+      }
+    } else {
+      // InvokeInPlace leaves the by-reference values in their declared types.
+      m_sink->InvokeInPlace(kCorvalenId, InvokeKind::Method, args);
     }
-    m_args = frames.frames[frames.depth].get();
-    ++frames.depth;
+    // A frame grown by an unusually large payload is not kept for every later event.
+    if (broadcast.Delivery.size() > kKeptTextRoom) {
+      std::string released;
+      args[kDelivery].SwapText(released);
+    }
+    const std::string& answer = args[kCollect].AsString();
+    if (answer.empty()) {
+      collect.clear();
+    } else {
+      collect = answer;
+    }
+    return args[kCancel].AsBool();
   }
-  EventFrame(const EventFrame&) = delete;
-  EventFrame& operator=(const EventFrame&) = delete;
-  ~EventFrame() { --m_frames.depth; }
-
-  std::array<Variant, 7>& Args() const { return *m_args; }
 
  private:
-  EventFrames& m_frames;
-  std::array<Variant, 7>* m_args;
-};
-
-// Lends the hub's copy of Delivery to the sink's arguments for one event, also when it raises.
-class DeliveryLoan {
- public:
-  DeliveryLoan(Variant& argument, std::string& delivery) noexcept
-      : m_argument(argument), m_delivery(delivery) {
-    m_argument.SwapText(m_delivery);
-  }
-  DeliveryLoan(const DeliveryLoan&) = delete;
-  DeliveryLoan& operator=(const DeliveryLoan&) = delete;
-  ~DeliveryLoan() { m_argument.SwapText(m_delivery); }
-
- private:
-  Variant& m_argument;
-  std::string& m_delivery;
+  // The hub keeps a receiver alive while it runs, even when the host detaches the sink or
+  // destroys the control from inside the event, so it owns the sink and the frames.
+  std::shared_ptr<Dispatch> m_sink;
+  // A sink of our own gets its events without the member lookup and the conversion pass.
+  const EventSink::Handler* m_ownHandler;
+  std::shared_ptr<EventFrames> m_frames;
 };
 
 }  // namespace
@@ -90,44 +123,9 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
     return;
   }
   if (sink->Interface().iid != m_class.events->iid) throw Error(13, "型が一致しません。");
-  // The hub keeps a handler alive while it runs, even when the host detaches the sink or
-  // destroys this object from inside the event; the handler owns the sink and the frames.
-  // A sink of our own gets its events without the member lookup and the conversion pass.
   auto* const own = dynamic_cast<EventSink*>(sink.get());
-  m_control.OnCorvalen(
-      [sink = std::move(sink), own, frames = ThisThreadsEventFrames()](CorvalenEvent& event) {
-        const EventFrame frame(*frames);
-        std::array<Variant, 7>& args = frame.Args();
-        args[kHandle] = event.Handle;
-        args[kMsg] = event.Msg;
-        args[kParam1] = event.Param1;
-        args[kPram2] = event.Pram2;
-        // Collect is copied in and out, into room both sides keep: when the sink raises, the
-        // shared text stays as it was.
-        args[kCollect].AssignText(event.Collect);
-        args[kCancel] = event.Cancel;
-        const DeliveryLoan loan(args[kDelivery], event.Delivery);
-        if (own != nullptr) {
-          if (own->m_handler) own->m_handler(kCorvalenId, args);
-          // As Invoke does: the by-reference values back in their declared types.
-          if (args[kCollect].Type() != Variant::Kind::Text) {
-            args[kCollect] = Coerce(args[kCollect], ValueType::Text);
-          }
-          if (args[kCancel].Type() != Variant::Kind::Bool) {
-            args[kCancel] = Coerce(args[kCancel], ValueType::Bool);
-          }
-        } else {
-          // InvokeInPlace leaves the by-reference values in their declared types.
-          sink->InvokeInPlace(kCorvalenId, InvokeKind::Method, args);
-        }
-        event.Cancel = args[kCancel].AsBool();
-        const std::string& answer = args[kCollect].AsString();
-        if (answer.empty()) {
-          event.Collect.clear();
-        } else {
-          event.Collect = answer;
-        }
-      });
+  const EventSink::Handler* ownHandler = own != nullptr ? &own->m_handler : nullptr;
+  clsRaiser::ReplaceDirect(m_control, std::make_unique<SinkReceiver>(std::move(sink), ownHandler));
 }
 
 void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }

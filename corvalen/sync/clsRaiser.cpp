@@ -89,11 +89,13 @@ Subscription* clsRaiser::Acquire() {
 
 void clsRaiser::Free(Subscription& subscription) noexcept {
   SyncControl::Handler dying = std::exchange(subscription.handler, nullptr);
+  const std::unique_ptr<DirectReceiver> dyingDirect = std::move(subscription.direct);
   subscription.control = nullptr;
   subscription.released = false;
   subscription.nextFree = m_free;
   m_free = &subscription;
-  // `dying` goes last, with the raiser consistent: its captures may create or destroy controls.
+  // The handler goes last, with the raiser consistent: its captures may create or destroy
+  // controls.
 }
 
 void clsRaiser::Subscribe(SyncControl& control, SyncControl::Handler handler) {
@@ -127,13 +129,25 @@ void clsRaiser::Unsubscribe(SyncControl& control) noexcept {
 }
 
 void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler) {
+  Replace(control, std::move(handler), nullptr);
+}
+
+void clsRaiser::ReplaceDirect(SyncControl& control, std::unique_ptr<DirectReceiver> receiver) {
+  if (control.mobjRaiser != nullptr) control.mobjRaiser->Replace(control, {}, std::move(receiver));
+}
+
+void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler,
+                        std::unique_ptr<DirectReceiver> direct) {
   Subscription& current = *control.m_subscription;
   if (current.calls == 0) {
     const SyncControl::Handler old = std::exchange(current.handler, std::move(handler));
+    const std::unique_ptr<DirectReceiver> oldDirect =
+        std::exchange(current.direct, std::move(direct));
     return;
   }
   Subscription* fresh = Acquire();
   fresh->handler = std::move(handler);
+  fresh->direct = std::move(direct);
   fresh->control = &control;
   fresh->slot = current.slot;
   m_listeners[current.slot] = fresh;
@@ -170,10 +184,17 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   // our own copy. A lone host reads the view before any handler has run.
   std::string_view source = Delivery;
   if (end > 1) source = payload.assign(Delivery);
+  const Broadcast message{Handle, Msg, Param1, Pram2, source, m_depth - 1};
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
-    if (subscription->handler) {
+    if (subscription->direct) {
+      const Pin pin(*this, *subscription);
+      if (subscription->direct->Receive(message, Collect)) {
+        ++m_hub.glngCancelled;
+        continue;
+      }
+    } else if (subscription->handler) {
       e.Handle = Handle;
       e.Msg = Msg;
       e.Param1 = Param1;

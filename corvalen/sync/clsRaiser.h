@@ -13,14 +13,32 @@ namespace corvalen {
 
 struct modRaiser;
 
+// One broadcast as a receiver inside the library takes it: the hub's own Delivery, not a copy.
+struct Broadcast {
+  std::int32_t Handle, Msg, Param1, Pram2;
+  std::string_view Delivery;  // stays unchanged while the broadcast runs
+  std::size_t depth;          // 0 for a broadcast that runs inside no other
+};
+
+// A receiver inside the library that stands in for a host's handler (the catalogue's event
+// path): it makes what copies it needs itself, so the hub copies nothing for it and calls it
+// without a std::function in between.
+class DirectReceiver {
+ public:
+  virtual ~DirectReceiver() = default;
+  // Receives one broadcast; Collect is shared by every host. Returns the host's Cancel.
+  virtual bool Receive(const Broadcast& broadcast, std::string& Collect) = 0;
+};
+
 // One control's place in the raiser: its host's handler, kept where no host can free it, so a
 // handler may destroy its own control (or replace its own handler) while it runs.
 struct Subscription {
   SyncControl::Handler handler;
-  SyncControl* control = nullptr;  // null once the control is gone
-  std::size_t slot = 0;            // index in the raiser's listener list
-  std::uint32_t calls = 0;         // calls of `handler` now running, nested ones included
-  bool released = false;           // no longer its control's: freed when the last call returns
+  std::unique_ptr<DirectReceiver> direct;  // when set, receives in place of `handler`
+  SyncControl* control = nullptr;          // null once the control is gone
+  std::size_t slot = 0;                    // index in the raiser's listener list
+  std::uint32_t calls = 0;                 // calls of `handler` now running, nested ones included
+  bool released = false;  // no longer its control's: freed when the last call returns
   Subscription* nextFree = nullptr;
 };
 
@@ -49,6 +67,9 @@ class clsRaiser {
   // Gives the control's host a new handler; a call of the old one that is running finishes on
   // the old one. Raises std::bad_alloc, leaving the old handler in place.
   void Replace(SyncControl& control, SyncControl::Handler handler);
+  // Replace with a receiver of the library's own in place of a handler; a null receiver
+  // leaves the control without one. A control without a raiser is left as it is.
+  static void ReplaceDirect(SyncControl& control, std::unique_ptr<DirectReceiver> receiver);
   // Forgets every control, telling each it is no longer subscribed (the thread is ending).
   void DetachAll() noexcept;
 
@@ -67,6 +88,8 @@ class clsRaiser {
     std::string copy;     // the hosts' copies, refilled for each host
   };
 
+  void Replace(SyncControl& control, SyncControl::Handler handler,
+               std::unique_ptr<DirectReceiver> direct);
   Subscription* Acquire();
   void Free(Subscription& subscription) noexcept;
   void DropTrailingTombstones() noexcept;

@@ -74,6 +74,19 @@ void DetailScreen::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
   }
 }
 
+bool DetailScreen::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg,
+                                    std::int32_t Param1) const {
+  if (Handle == hWnd()) return true;
+  switch (Msg) {
+    case MSG_CLOSE_ALL:
+      return false;
+    case MSG_UPDATE:
+      return Param1 != PHASE_COMMIT;
+    default:
+      return !HandlesMessage(Msg);
+  }
+}
+
 void DetailScreen::TakeCommit(corvalen::CorvalenEvent& event, const Card& card) {
   // Only the screen's own card becomes its record: taking another card's payload would make
   // the next update screen opened here edit that other card.
@@ -84,11 +97,22 @@ void DetailScreen::TakeCommit(corvalen::CorvalenEvent& event, const Card& card) 
   event.Cancel = false;
 }
 
-void DetailScreen::ShowCard(const Card& card) { m_boxes.Show(card); }
+void DetailScreen::ShowCard(const Card& card) {
+  m_boxes.Show(card);
+  KeepIdPayload(card.id);
+}
 
 void DetailScreen::AnnounceClosing() {
   std::string strCollect;
-  SyncEvent(MSG_DETAIL_CLOSED, m_kind, 0, IdPayload(Text0.Text()), strCollect);
+  SyncEvent(MSG_DETAIL_CLOSED, m_kind, 0, KeepIdPayload(Text0.Text()), strCollect);
+}
+
+const std::string& DetailScreen::KeepIdPayload(const std::string& id) {
+  if (id != m_idPayloadOf || m_idPayload.empty()) {
+    m_idPayload = IdPayload(id);
+    m_idPayloadOf = id;
+  }
+  return m_idPayload;
 }
 
 }  // namespace quillby

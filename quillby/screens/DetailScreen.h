@@ -44,6 +44,11 @@ class DetailScreen : public toolkit::Screen {
   // A message neither detail screen handles alike, from another screen; it reads the payload
   // only when its handling needs the card, and ignores the message when it cannot be read.
   virtual void OnMessage(corvalen::CorvalenEvent& event) = 0;
+  // Its own messages, and the messages SyncControl1_Corvalen lets pass that OnMessage does not
+  // handle (HandlesMessage).
+  bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const final;
+  // Whether OnMessage does anything with a message of this Msg.
+  virtual bool HandlesMessage(std::int32_t Msg) const = 0;
 
   // MSG_UPDATE, PHASE_COMMIT: a commit of this screen's own card becomes its record and
   // shows its four values; a commit of another card leaves the screen as it is.
@@ -55,9 +60,15 @@ class DetailScreen : public toolkit::Screen {
 
  private:
   void OpenUpdateScreen(bool modal);
+  // The id payload of `id`, made only when it is not the one kept.
+  const std::string& KeepIdPayload(const std::string& id);
 
   std::int32_t m_kind;
   CardBoxes m_boxes{Text0, Text1, Text2, Text3, Text4};
+  // The id payload of the card shown, made when the card is shown: closing many screens at
+  // once then builds none.
+  std::string m_idPayloadOf;
+  std::string m_idPayload;
   FormEntry m_entry{*this};
 };
 

@@ -11,6 +11,8 @@ Form1::Form1() : DetailScreen("詳細画面", KIND_DETAIL) {}
 
 void Form1::Form_Unload() { AnnounceClosing(); }
 
+bool Form1::HandlesMessage(std::int32_t Msg) const { return Msg == MSG_FIND_DETAIL; }
+
 void Form1::OnMessage(corvalen::CorvalenEvent& event) {
   if (event.Msg != MSG_FIND_DETAIL) return;
   const auto card = TryReadCardPayload(event.Delivery);

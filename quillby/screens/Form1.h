@@ -14,6 +14,7 @@ class Form1 : public DetailScreen {
  protected:
   void Form_Unload() override;
   void OnMessage(corvalen::CorvalenEvent& event) override;
+  bool HandlesMessage(std::int32_t Msg) const override;
 };
 
 }  // namespace quillby

@@ -17,6 +17,8 @@ void Form4::Form_Unload() {
   gstrXML.clear();
 }
 
+bool Form4::HandlesMessage(std::int32_t Msg) const { return Msg == MSG_SELECT; }
+
 void Form4::OnMessage(corvalen::CorvalenEvent& event) {
   if (event.Msg != MSG_SELECT) return;
   if (const auto card = TryReadCardPayload(event.Delivery)) {

@@ -23,7 +23,7 @@ QWidget* CheckBox::CreateWidget(QWidget* window) {
   auto* box = new QCheckBox(QString::fromStdString(m_caption), window);
   box->setChecked(m_value == CheckState::Checked);
   QObject::connect(box, &QCheckBox::toggled, Links(), [this](bool checked) {
-    m_value = checked ? CheckState::Checked : CheckState::Unchecked;
+    if (Widget()) m_value = checked ? CheckState::Checked : CheckState::Unchecked;
   });
   return box;
 }

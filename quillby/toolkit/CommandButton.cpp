@@ -35,7 +35,9 @@ CommandButton::CommandButton(Screen& parent, std::string name, const Placement& 
 QWidget* CommandButton::CreateWidget(QWidget* window) {
   auto* button = new EnterPushButton(QString::fromStdString(m_caption), window);
   button->setAutoDefault(false);
-  QObject::connect(button, &QPushButton::clicked, Links(), [this] { Raise(m_onClick); });
+  QObject::connect(button, &QPushButton::clicked, Links(), [this] {
+    if (Widget()) Raise(m_onClick);
+  });
   return button;
 }
 

@@ -63,7 +63,8 @@ void Control::Attach(QWidget* window, double dpiX, double dpiY) {
 void Control::Detach() {
   if (!m_widget) return;
   WidgetGone();
-  m_links.reset();
+  // The connections go with the control or its next window, not while screens close by the
+  // hundred: their handlers do nothing once the control has no widget.
   m_widget = nullptr;  // deleted with its window, once no handler of the screen runs
 }
 

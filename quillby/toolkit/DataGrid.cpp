@@ -123,7 +123,7 @@ QWidget* DataGrid::CreateWidget(QWidget* window) {
   view->setModel(&EnsureModel());
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, Links(),
                    [this](const QModelIndex& current) {
-                     if (current.isValid()) ChooseRow(current.row());
+                     if (Widget() && current.isValid()) ChooseRow(current.row());
                    });
   return view;
 }

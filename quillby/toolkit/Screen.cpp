@@ -27,6 +27,17 @@ class ScreenWidget final : public QWidget {
   ScreenWidget(std::function<void()> onClose, QWidget* owner)
       : QWidget(owner, owner ? Qt::Dialog : Qt::Window), m_onClose(std::move(onClose)) {}
   void Orphan() { m_onClose = nullptr; }
+  // Hides the window. The platform looks at every native window on each hide, so a closed
+  // screen's native window goes at once, where nothing else hangs on it: a window without an
+  // owner that owns no screen windows. The widget itself stays until no handler needs it.
+  void Retire() {
+    hide();
+    if (parentWidget() != nullptr) return;
+    for (QObject* child : children()) {
+      if (dynamic_cast<ScreenWidget*>(child) != nullptr) return;
+    }
+    destroy(/*destroyWindow*/ true, /*destroySubWindows*/ true);
+  }
   bool Orphaned() const { return !m_onClose; }
 
  protected:
@@ -103,9 +114,13 @@ struct Screen::Window {
 
 Screen::Screen(std::string designCaption, std::int32_t clientWidthTwips,
                std::int32_t clientHeightTwips)
-    : SyncControl1([this](corvalen::CorvalenEvent& event) {
-        Raise([this, &event] { SyncControl1_Corvalen(event); });
-      }),
+    : SyncControl1(
+          [this](corvalen::CorvalenEvent& event) {
+            RaiseNow([this, &event] { SyncControl1_Corvalen(event); });
+          },
+          [this](std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) {
+            return IgnoresBroadcast(Handle, Msg, Param1);
+          }),
       m_caption(std::move(designCaption)),
       m_clientWidth(clientWidthTwips),
       m_clientHeight(clientHeightTwips) {
@@ -128,7 +143,11 @@ void Screen::Register(Control* control) { m_controls.push_back(control); }
 
 void Screen::Unregister(Control* control) { std::erase(m_controls, control); }
 
-void Screen::Raise(const std::function<void()>& handler) {
+void Screen::Raise(const std::function<void()>& handler) { RaiseNow(handler); }
+
+// Raise without a std::function made for each call: broadcasts come by the thousand.
+template <class Handler>
+void Screen::RaiseNow(Handler&& handler) {
   if (m_state == State::Closed) return;
   BusyScope busy(m_busy);
   HandlerScope running(this);
@@ -236,7 +255,7 @@ void Screen::Close() {
   SyncControl1.Detach();
   for (Control* control : m_controls) control->Detach();
   m_window->widget->Orphan();
-  m_window->widget->hide();
+  m_window->widget->Retire();
   if (m_window->modalLoop) m_window->modalLoop->exit();
   m_retired.push_back(std::move(m_window));
 

@@ -85,6 +85,15 @@ class Screen {
   virtual void Form_Load() {}
   virtual void Form_Unload() {}
   virtual void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) { (void)event; }
+  // Whether SyncControl1_Corvalen would do nothing with a broadcast of this Handle, Msg and
+  // Param1, whatever its payload: such a broadcast is answered without it. The default: never.
+  // Must not change anything.
+  virtual bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const {
+    (void)Handle;
+    (void)Msg;
+    (void)Param1;
+    return false;
+  }
 
   // SyncEvent of SyncControl1 with this screen's hWnd as pHandle.
   bool SyncEvent(std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
@@ -100,6 +109,8 @@ class Screen {
   void Unregister(Control* control);
   // Runs a handler through the toolkit boundary (see the class comment).
   void Raise(const std::function<void()>& handler);
+  template <class Handler>
+  void RaiseNow(Handler&& handler);
   void Open(Screen* modalOwner);
   void Close();
   void Teardown();

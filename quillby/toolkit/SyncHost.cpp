@@ -32,7 +32,8 @@ struct SyncHost::Control {
   std::unique_ptr<corvalen::Dispatch> dispatch;
 };
 
-SyncHost::SyncHost(Handler onCorvalen) : m_onCorvalen(std::move(onCorvalen)) {}
+SyncHost::SyncHost(Handler onCorvalen, Skip skip)
+    : m_onCorvalen(std::move(onCorvalen)), m_skip(std::move(skip)) {}
 
 SyncHost::~SyncHost() = default;
 
@@ -44,17 +45,18 @@ void SyncHost::Attach() {
   control->dispatch->Advise(std::make_shared<corvalen::EventSink>(
       *cls->events, [this](std::int32_t memberId, std::span<corvalen::Variant> args) {
         if (memberId != corvalen::kCorvalenId || !m_onCorvalen) return;
+        // Most deliveries in a cascade of closing screens change nothing: they are told apart
+        // before any text changes hands.
+        const std::int32_t handle = Int32(args[kHandle]);
+        const std::int32_t msg = Int32(args[kMsg]);
+        const std::int32_t param1 = Int32(args[kParam1]);
+        if (m_skip && m_skip(handle, msg, param1)) return;
         // The sink's arguments are its own for this event: their texts are lent to the
         // event and taken back, never copied.
         std::string collect;
         args[kCollect].SwapText(collect);
-        corvalen::CorvalenEvent event{Int32(args[kHandle]),
-                                      Int32(args[kMsg]),
-                                      Int32(args[kParam1]),
-                                      Int32(args[kPram2]),
-                                      {},
-                                      collect,
-                                      args[kCancel].AsBool()};
+        corvalen::CorvalenEvent event{
+            handle, msg, param1, Int32(args[kPram2]), {}, collect, args[kCancel].AsBool()};
         args[kDelivery].SwapText(event.Delivery);
         m_onCorvalen(event);
         // The sink outlives this call even when the handler closed the screen; the host

@@ -19,10 +19,13 @@ namespace quillby::toolkit {
 class SyncHost {
  public:
   using Handler = std::function<void(corvalen::CorvalenEvent&)>;
+  // Tells from Handle, Msg and Param1 alone that the host's handling would do nothing.
+  using Skip = std::function<bool(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1)>;
 
   // `onCorvalen` receives every broadcast while attached; Collect and Cancel written there
-  // are the host's answer.
-  explicit SyncHost(Handler onCorvalen);
+  // are the host's answer. A broadcast that `skip` (when given) names as one the handler would
+  // do nothing with is answered (Cancel false, Collect unchanged) without it.
+  explicit SyncHost(Handler onCorvalen, Skip skip = {});
   ~SyncHost();
   SyncHost(const SyncHost&) = delete;
   SyncHost& operator=(const SyncHost&) = delete;
@@ -43,6 +46,7 @@ class SyncHost {
  private:
   struct Control;
   Handler m_onCorvalen;
+  Skip m_skip;
   std::unique_ptr<Control> m_control;
 };
 

@@ -184,8 +184,9 @@ QWidget* TextBox::CreateWidget(QWidget* window) {
   const int from = Utf16Position(edit->text(), m_selStart);
   edit->setSelection(from, Utf16Position(edit->text(), m_selStart + m_selLength) - from);
   // Connected after the text is in: making the window is no change of the text.
-  QObject::connect(edit, &QLineEdit::textChanged, Links(),
-                   [this](const QString& text) { StoreText(text.toStdString()); });
+  QObject::connect(edit, &QLineEdit::textChanged, Links(), [this](const QString& text) {
+    if (Widget()) StoreText(text.toStdString());
+  });
   edit->focusIn = [this] {
     if (!m_onGotFocus) return false;
     Raise(m_onGotFocus);

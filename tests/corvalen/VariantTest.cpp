@@ -136,6 +136,21 @@ TEST(VariantText, AssignTextReusesTheRoomOfHeldText) {
   EXPECT_EQ(n, Variant("t"));
 }
 
+TEST(VariantText, AssignTextOfTheSameLengthOverwritesInPlaceAlsoFromItsOwnText) {
+  Variant v = std::string("abcdef");
+  const char* room = v.AsString().data();
+  v.AssignText("uvwxyz");
+  EXPECT_EQ(v, Variant("uvwxyz"));
+  EXPECT_EQ(v.AsString().data(), room);
+  // A view of the held text itself, shifted: the overlapping copy keeps every character.
+  Variant w = std::string("abcdefgh");
+  w.AssignText(std::string_view(w.AsString()).substr(0, 8));
+  EXPECT_EQ(w, Variant("abcdefgh"));
+  Variant x = std::string("abcdefgh");
+  x.AssignText(std::string_view(x.AsString()).substr(2, 4));
+  EXPECT_EQ(x, Variant("cdef"));
+}
+
 TEST(VariantAssign, NumbersAndBooleansKeepTheirKindAndPointersStayText) {
   Variant v;
   v = 7;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QTest>
 
 #include "corvalen/Error.h"
@@ -53,6 +54,23 @@ TEST(TextBoxChange, RaisedAfterEveryChangeByCodeButNotForTheSameTextOrTheWindows
   probe.screen.Unload();
   probe.box.Text("closed again");
   EXPECT_EQ(probe.changes.size(), 2u);
+}
+
+TEST(TextBoxChange, TheWindowOfAClosedScreenReachesItsControlsNoMore) {
+  ChangeProbe probe;
+  CheckBox check{probe.screen, "Check1", {480, 1200, 2475, 270}, "check"};
+  probe.screen.Show();
+  probe.box.Text("open");
+  const QPointer<QLineEdit> edit = Edit(probe.box);
+  const QPointer<QCheckBox> box = static_cast<QCheckBox*>(check.Widget());
+  probe.screen.Unload();
+  // The closed window lingers until the event loop runs; what happens to it is no change.
+  ASSERT_TRUE(edit && box);
+  edit->setText("after close");
+  box->setChecked(true);
+  EXPECT_EQ(probe.changes, std::vector<std::string>{"open"});
+  EXPECT_EQ(probe.box.Text(), "open");
+  EXPECT_EQ(check.Value(), 0);
 }
 
 TEST(TextBoxChange, RaisedForEveryCharacterTheUserTypesJapaneseIncluded) {

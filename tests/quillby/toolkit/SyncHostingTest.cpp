@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "corvalen/Error.h"
 #include "corvalen/sync/SyncControl.h"
@@ -168,6 +170,26 @@ TEST(SyncHosting, CallerKeepsItsCollectWhenAHandlerRaisesAndGetsEveryAnswerOther
   a.SyncEvent(1, kLater, 0, 0, "<id>2</id>", collect);  // the nested answers skew the verdict
   EXPECT_EQ(collect, start + "A;B:<id>2</id>;");
   EXPECT_EQ(innerCollect, "A;B:inner;");
+}
+
+TEST(SyncHosting, BroadcastTheHostSkipsIsAnsweredWithoutItsHandlerAndOthersReachIt) {
+  std::vector<std::int32_t> handled;
+  std::vector<std::int32_t> asked;
+  SyncHost host([&](corvalen::CorvalenEvent& e) { handled.push_back(e.Msg); },
+                [&](std::int32_t handle, std::int32_t msg, std::int32_t param1) {
+                  asked.push_back(msg);
+                  return handle == 7 || (msg == kLater && param1 == 1);
+                });
+  SyncHost other([](corvalen::CorvalenEvent& e) { e.Collect += "other;"; });
+  host.Attach();
+  other.Attach();
+  std::string collect = "start;";
+  EXPECT_TRUE(host.SyncEvent(7, kAsk, 0, 0, "<id>1</id>", collect));    // skipped: its handle
+  EXPECT_TRUE(host.SyncEvent(1, kLater, 1, 0, "not a card", collect));  // skipped: its Param1
+  EXPECT_TRUE(host.SyncEvent(1, kLater, 0, 0, "<id>1</id>", collect));
+  EXPECT_EQ(handled, std::vector<std::int32_t>{kLater});
+  EXPECT_EQ(asked, (std::vector<std::int32_t>{kAsk, kLater, kLater}));
+  EXPECT_EQ(collect, "start;other;other;other;");
 }
 
 }  // namespace
