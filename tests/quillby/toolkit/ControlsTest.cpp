@@ -70,7 +70,7 @@ TEST(TextBoxChange, TheWindowOfAClosedScreenReachesItsControlsNoMore) {
   box->setChecked(true);
   EXPECT_EQ(probe.changes, std::vector<std::string>{"open"});
   EXPECT_EQ(probe.box.Text(), "open");
-  EXPECT_EQ(check.Value(), 0);
+  EXPECT_EQ(check.Value(), CheckState::Unchecked);
 }
 
 TEST(TextBoxChange, RaisedForEveryCharacterTheUserTypesJapaneseIncluded) {
