@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands: `make run` starts Quillby, `make test` runs every test.
 # Both install what is missing first (Debian packages only) and build as needed.
 

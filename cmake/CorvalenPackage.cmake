@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules, the exported CMake package and the pkg-config file of libcorvalen.
 include(CMakePackageConfigHelpers)
 

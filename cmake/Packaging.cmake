@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages, one per install component, built by `cpack -G DEB` (make package).
 #
 # A component becomes a package with one corvalen_deb_package() call:

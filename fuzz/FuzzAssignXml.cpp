@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assigning any text to XML: only corvalen::Error may come out, what loads holds up, the
 // host's libxml2 handlers hear nothing, and the encoding a declaration names changes nothing:
 // the text with it loads exactly as with a declaration that names none.

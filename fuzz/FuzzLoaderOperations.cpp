@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sequence of loader operations decoded from the input: only corvalen::Error may come
 // out, memory stays sound, and whatever the loader holds at the end holds up.
 

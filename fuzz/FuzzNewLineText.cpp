@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NewLineText of any text: only the load error may come out, and what loads holds up.
 
 #include <cstddef>

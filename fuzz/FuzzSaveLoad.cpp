@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files: whatever loads is saved and loaded back unchanged, and any bytes in a file, under
 // any declared encoding, load or fail without another error, a crash or a word to the host.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the benchmark charts (SVG, gnuplot) from the CSV results the benchmark runner wrote:
 #   tools/draw-charts.sh RESULTS_DIR [OUT_DIR]
 # RESULTS_DIR holds bench_hub.json and bench_screens.json (tools/run-benchmarks.sh writes them);

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the SyncControlWidget's pictures (24-bit PNG, no alpha) with the standard library.
 
 face.png (32 x 32): the face shown on a form in the designer, two windows kept in step.

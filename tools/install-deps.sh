@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests and the benchmarks need; with
 # --build-only, those that building, installing and packaging the library and the program
 # need (make install, make package).

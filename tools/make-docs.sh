@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the API reference: stages the development files of a built tree (exactly the headers
 # an install puts under include/) and runs Doxygen on them; any warning, such as a public
 # member without a contract comment, fails. Exits 77 (a skip for CTest) without doxygen.

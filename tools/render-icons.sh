@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the program's SVG icon to the PNG sizes shipped beside it (for desktops and for
 # the windows' own icon, which Qt draws without its SVG plugin). Needs rsvg-convert
 # (Debian: librsvg2-bin); the build itself only uses the PNG files this writes.

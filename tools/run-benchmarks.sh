@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark program of a Release build: tools/run-benchmarks.sh BUILD_DIR
 # Each program's results also go to BUILD_DIR/bench-results/<program>.json, from which
 # tools/draw-charts.sh draws the charts.

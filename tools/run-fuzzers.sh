@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every libFuzzer target of the fuzz build for a short budget each, then ends with one
 # line per target: its executions and whether it found anything (exit 1 when one did).
 # tools/run-fuzzers.sh BUILD_DIR [SECONDS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Screenshot tour on a virtual display: tools/tour.sh BUILD_DIR OUT_DIR
 # Builds the tour program in BUILD_DIR, runs it under xvfb-run and prints the PNG files it
 # wrote under OUT_DIR.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Broadcast cost per control, typed and through the published names, against a plain loop
 // of std::function calls, Qt signals and Boost.Signals2 doing the same work, and the cost of
 // creating and destroying controls. Every broadcast benchmark also counts the heap

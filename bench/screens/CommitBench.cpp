@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one "同期" (ask and commit) as the number of open screens grows: n update
 // screens of the edited card and n of another card, with both cards' detail screens and
 // the list screen open. The commit reaches every screen of the card, so the time per

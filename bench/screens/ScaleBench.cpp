@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list screen's three everyday actions with n detail screens open: closing it (which
 // closes every screen), an arrow press, and opening one more detail screen. Each should cost
 // little more per open screen than one broadcast reaching it.

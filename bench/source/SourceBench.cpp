@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and exporting the record source as the number of cards grows, and loading
 // against the loader's own walk of the same text.
 #include <benchmark/benchmark.h>

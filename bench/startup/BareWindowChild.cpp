@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up child: a bare Qt window of the list screen's size, linked with Qt Widgets only.
 #include <QApplication>
 #include <QWidget>

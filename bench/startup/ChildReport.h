@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What a start-up child does once its first window is shown: write one byte to the pipe

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up child: Quillby as its main starts it, up to the list screen shown.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up time of Quillby's list screen against a bare Qt window. Each sample starts a
 // child program and times it from the spawn until the child reports that its first window
 // was exposed and painted; the child then closes and exits. Each child links only what it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up child: the bare window with one line of Japanese text, which is what any window
 // with text pays for the font set-up (fontconfig, FreeType, a face with Japanese glyphs).
 #include <QApplication>

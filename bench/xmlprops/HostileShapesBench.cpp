@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile shapes of text: time and peak memory of XML and LoadData, beside libxml2's own
 // parse of the same text and file. Each measurement runs in a forked child that returns freed
 // memory to the system and resets its peak (/proc/self/clear_refs) first: the figure is the

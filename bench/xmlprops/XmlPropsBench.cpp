@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What users of XMLPropertyLoader feel, beside libxml2's own work on the same text:
 // - a card record's round trip (build, text, parse, read);
 // - building a list one AddData at a time and walking it, as the list grows (linear?);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack after it has written the packages. CPack gives every package with a shared
 # library in /usr/lib maintainer scripts that call ldconfig; the ldconfig trigger of the
 # library packages does that job, so their scripts are dropped and the package rebuilt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/catalogue/EventSink.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Threads: as SyncControl, only on the thread that created it; the hub is per thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Threads: as XMLPropertyLoader, one thread at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/sync/SyncControl.h"
 
 #include <memory>

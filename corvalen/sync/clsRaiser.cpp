@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/sync/clsRaiser.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/widgets/SyncControlWidget.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/xmlprops/FileSaver.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/xmlprops/LibxmlSession.h"
 
 #include <libxml/globals.h>

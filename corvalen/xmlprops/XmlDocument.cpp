@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/xmlprops/XmlDocument.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/xmlprops/XmlNode.h"
 
 #include <libxml/parserInternals.h>

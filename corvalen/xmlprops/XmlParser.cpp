@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/xmlprops/XmlParser.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/xmlprops/XmlWriter.h"
 
 #include <libxml/tree.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 
 namespace corvalen::modXMLPropertyLoader {

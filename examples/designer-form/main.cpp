@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Three windows made from .ui files, each with a SyncControlWidget, kept in step by
 // broadcasts. Run with --demo to play a short conversation and print what each window shows.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/protocol/CardPayload.h"
 
 #include <limits>

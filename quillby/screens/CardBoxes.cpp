@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/screens/CardBoxes.h"
 
 namespace quillby {

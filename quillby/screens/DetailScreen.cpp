@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/screens/DetailScreen.h"
 
 #include "quillby/protocol/Messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/screens/Form3.h"
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"

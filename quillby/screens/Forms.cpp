@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/screens/Forms.h"
 
 #include <algorithm>

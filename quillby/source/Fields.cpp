@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/source/Fields.h"
 
 #include "quillby/source/Recordset.h"

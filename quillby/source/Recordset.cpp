@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/source/Recordset.h"
 
 #include <algorithm>

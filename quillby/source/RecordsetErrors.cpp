@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/source/RecordsetErrors.h"
 
 #include "corvalen/Error.h"

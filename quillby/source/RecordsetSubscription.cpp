@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/source/RecordsetSubscription.h"
 
 #include <algorithm>

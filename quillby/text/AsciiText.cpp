@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/text/AsciiText.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/toolkit/CommandButton.h"
 
 #include <QKeyEvent>

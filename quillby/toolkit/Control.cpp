@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/toolkit/Control.h"
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Toolkit-internal: the table model a DataGrid shows.

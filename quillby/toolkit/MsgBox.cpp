@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/toolkit/MsgBox.h"
 
 #include <QApplication>

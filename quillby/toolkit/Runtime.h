@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Toolkit-internal: the bookkeeping shared by all screens of the thread.

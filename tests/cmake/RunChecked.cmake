@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # For the CTest scripts that drive builds and installs: run(<command...>) runs a command,
 # stops the script with its output when it fails, and leaves its standard output in
 # last_output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text a Variant gives, as concatenation with the empty text gives it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Script run by CTest: stage an install, then consume it two ways.
 #
 # The stage is made afresh every time, so a file an install rule no longer installs is

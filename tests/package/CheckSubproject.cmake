@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Script run by CTest: a parent project that adds this one as a subdirectory installs
 # nothing of it unless it asks for it with CORVALEN_INSTALL.
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/RunChecked.cmake")

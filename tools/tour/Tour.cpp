@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillby_tour OUT_DIR: shows the list screen, a detail screen, two update screens, an
 // edit, a veto message and a commit reaching the list, and writes a PNG of each step into
 // OUT_DIR, printing each path. Needs a display (run it under xvfb-run).

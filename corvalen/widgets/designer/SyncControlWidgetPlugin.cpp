@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/widgets/designer/SyncControlWidgetPlugin.h"
 
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/catalogue/Catalogue.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corvalen/catalogue/Dispatch.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SyncControl driven only through the published names: creation by program identifier,
 // SyncEvent by member id, and the event Corvalen through event sinks.
 

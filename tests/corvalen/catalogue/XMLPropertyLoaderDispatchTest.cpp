@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XMLPropertyLoader driven only through _XMLPropertyLoader: every member by its member id.
 
 #include <gtest/gtest.h>

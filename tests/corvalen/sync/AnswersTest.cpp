@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What hosts answer through the event: Cancel, the shared Collect, their own Delivery.
 #include <gtest/gtest.h>
 

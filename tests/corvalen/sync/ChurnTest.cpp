@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded random churn: handlers create and destroy controls (themselves and senders included),
 // replace their handlers, throw, and broadcast again, while every broadcast is checked against
 // what the hub promises. Meant to run under AddressSanitizer and UBSan as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Who receives a broadcast, and the verdict it returns.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control's size, fixed at 480 x 480 twips.
 #include <gtest/gtest.h>
 

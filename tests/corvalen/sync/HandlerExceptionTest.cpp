@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A handler that throws: the exception reaches the sender's caller and the hub stays usable.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls created and destroyed by handlers while broadcasts run. Each case is named for the
 // fault it would expose; AddressSanitizer turns a touch of a destroyed control into a failure.
 #include <gtest/gtest.h>

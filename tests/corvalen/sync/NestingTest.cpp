@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Broadcasts sent from inside a handler, and the tallies they share with the outer call.
 #include <gtest/gtest.h>
 

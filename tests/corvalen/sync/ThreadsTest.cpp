@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One hub per thread: controls on different threads never see each other.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library on several threads at once: loaders on different threads never interfere
 // (their first use included, when libxml2 is not yet initialised), each thread's controls
 // form a hub of their own, and the catalogue is read from every thread. Each test runs in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin as Qt Designer reads it, and the controls it makes for the designer.
 #include <gtest/gtest.h>
 

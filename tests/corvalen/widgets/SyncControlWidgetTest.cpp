@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widget as a program uses it: broadcasts through its signal, a fixed size, never shown.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms loaded at run time with QUiLoader, which makes the controls through the plugin.
 #include <gtest/gtest.h>
 

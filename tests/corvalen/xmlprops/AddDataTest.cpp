@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AddData: appending items, turning a flat record into a list, and the list the screens build.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cursor: moves, BOF and EOF, the current item, and the limits of the cursor.
 
 #include <gtest/gtest.h>

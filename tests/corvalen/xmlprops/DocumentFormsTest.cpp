@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assigning and reading XML: which form a text takes, what it holds and what comes back.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encodings: an assigned text is already decoded, whatever its declaration names; a file is
 // bytes decoded as its declaration or byte-order mark says, and bytes not valid there fail
 // the load. Undecodable input makes the library say nothing on stderr or stdout.

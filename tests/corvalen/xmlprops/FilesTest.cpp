@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SaveData and LoadData: the file, its round trip, atomic replacement and failures.
 
 #include <gtest/gtest.h>

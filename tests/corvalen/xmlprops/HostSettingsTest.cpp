@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libxml2's process-wide settings belong to the host program: the loader changes none of
 // them, and a host that loosened them does not loosen the loader's parse. Its own binary,
 // because it changes those settings for the whole process.

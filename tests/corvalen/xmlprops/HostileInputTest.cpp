@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts an attacker could send: each is refused with the library's load error, quickly,
 // without reading files, touching the network or expanding entities.
 

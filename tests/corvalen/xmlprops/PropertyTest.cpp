@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Property access: reading, writing, searching and listing the properties of the current item.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SaveData and the file system: links, locked folders, read-only files, owners, full disks
 // and saves killed part-way. Cases that need another user run in a child process as an
 // unprivileged user, prepared by root; they are skipped when the tests do not run as root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Qt program that knows libcorvalen-widgets only from its installed headers and package
 // files, and its Designer plugin only from QT_PLUGIN_PATH.
 #include <QApplication>

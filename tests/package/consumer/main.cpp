@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that knows libcorvalen only from its installed headers and package files.
 #include <iostream>
 #include <string>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Script run by CTest: with no display to open, the program says so in one line on stderr
 # and ends with exit code 1, whichever platform Qt was to use.
 file(MAKE_DIRECTORY "${RUNTIME_DIR}")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Script run by CTest: install the program's component into a staging prefix and check
 # that everything its desktop entry names is where a desktop looks for it.
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/RunChecked.cmake")

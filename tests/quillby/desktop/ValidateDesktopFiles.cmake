@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Script run by CTest: the desktop entry and the metainfo pass their validators.
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(APPSTREAMCLI appstreamcli)

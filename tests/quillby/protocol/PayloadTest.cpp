@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/protocol/Payload.h"
 
 #include <gtest/gtest.h>

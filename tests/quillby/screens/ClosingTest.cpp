@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The closing cascade: which update screens go with a detail screen, the linked detail
 // screen and the list screen, and that the program's event loop ends with the last one.
 #include <QTimer>

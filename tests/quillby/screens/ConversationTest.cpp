@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The typical request end to end, through the widgets only: open a detail screen from the
 // list, an update screen from it, edit, synchronise; then the same with a second update
 // screen holding unsaved edits of the card.

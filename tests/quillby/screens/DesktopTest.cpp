@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens as a desktop user and a screen reader meet them: what each control is read
 // out as, Enter on the detail screen's first button, and a click into an update screen's
 // boxes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The detail screen (Form1) and the linked detail screen (Form4): load, answers to
 // MSG_FIND_DETAIL, committed updates (only the screen's own card is taken), MSG_SELECT,
 // the self-filter and the closing announcement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list screen: start-up state, the arrows, the grid, committed updates and the two
 // buttons that open detail screens.
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Model-based test: a seeded random driver applies user actions to the real screens, and
 // after every step every open screen must show what the reference model says.
 #include <QCoreApplication>

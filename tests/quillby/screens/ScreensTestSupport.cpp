@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/quillby/screens/ScreensTestSupport.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update screen: load, the unsaved-edits mark, focus selection, and both phases of
 // its synchronisation as seen by every other screen.
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillby/source/clsSource.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/quillby/support/QtTestSupport.h"
 
 #include <gtest/gtest.h>

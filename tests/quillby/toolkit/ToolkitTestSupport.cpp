@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/quillby/toolkit/ToolkitTestSupport.h"
 
 #include "quillby/source/Recordset.h"
