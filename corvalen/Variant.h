@@ -9,6 +9,7 @@
 /// different threads at once; one value may be read, not written, from several threads.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,9 +86,10 @@ class CORVALEN_EXPORT Variant {
 
   /// What the variant holds; both signed and unsigned integers are Kind::Integer.
   Kind Type() const noexcept {
-    static constexpr Kind kKinds[] = {Kind::Empty,   Kind::Null,   Kind::Bool, Kind::Integer,
-                                      Kind::Integer, Kind::Double, Kind::Text};
-    return kKinds[m_value.index()];
+    // The held alternatives follow the kinds, with the unsigned integer after the signed one:
+    // arithmetic, not a table in the library's data that every caller loads first.
+    const std::size_t index = m_value.index();
+    return static_cast<Kind>(index - (index > 3 ? 1 : 0));
   }
   /// True when the variant is empty.
   bool IsEmpty() const noexcept { return Type() == Kind::Empty; }

@@ -62,8 +62,11 @@ class SinkReceiver final : public DirectReceiver {
       : m_sink(std::move(sink)), m_ownHandler(ownHandler), m_frames(ThisThreadsEventFrames()) {}
 
   bool Receive(const Broadcast& broadcast, std::string& collect) override {
-    // One broadcast reaches its sinks one after another, so the sinks of one depth share a frame.
-    std::array<Variant, 7>& args = m_frames->At(broadcast.depth);
+    // One broadcast reaches its sinks one after another, so the sinks of one depth share a frame;
+    // the first sink finds it for the others, sparing each the chain of lookups.
+    if (broadcast.sharedOwner != m_frames.get()) [[unlikely]]
+      FindFrame(broadcast);
+    std::array<Variant, 7>& args = *static_cast<std::array<Variant, 7>*>(broadcast.shared);
     // Every argument is set afresh: a sink may have assigned any of them last time.
     args[kHandle] = broadcast.Handle;
     args[kMsg] = broadcast.Msg;
@@ -102,6 +105,11 @@ class SinkReceiver final : public DirectReceiver {
   }
 
  private:
+  [[gnu::noinline]] void FindFrame(const Broadcast& broadcast) const {
+    broadcast.shared = &m_frames->At(broadcast.depth);
+    broadcast.sharedOwner = m_frames.get();
+  }
+
   // The hub keeps a receiver alive while it runs, even when the host detaches the sink or
   // destroys the control from inside the event, so it owns the sink and the frames.
   std::shared_ptr<Dispatch> m_sink;

@@ -19,6 +19,10 @@ struct Broadcast {
   std::int32_t Handle, Msg, Param1, Pram2;
   std::string_view Delivery;  // stays unchanged while the broadcast runs
   std::size_t depth;          // 0 for a broadcast that runs inside no other
+  // Room the receivers of this broadcast share, null when it starts: the first one keeps there
+  // what every later one would look up again.
+  mutable void* shared = nullptr;
+  mutable const void* sharedOwner = nullptr;
 };
 
 // A receiver inside the library that stands in for a host's handler (the catalogue's event
