@@ -19,6 +19,8 @@ namespace corvalen {
 
 /// Number of the library's own errors (0x80040000); they differ by description and source.
 inline constexpr std::int32_t ErrLibrary = -2147221504;
+/// The platform's type-mismatch error: a value cannot be taken as the type asked for.
+inline constexpr std::int32_t ErrTypeMismatch = 13;
 /// The platform's overflow error.
 inline constexpr std::int32_t ErrOverflow = 6;
 /// The platform's "no object" error: an operation needed an object that does not exist.

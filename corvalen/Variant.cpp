@@ -10,8 +10,6 @@ namespace corvalen {
 
 namespace {
 
-constexpr std::int32_t kErrTypeMismatch = 13;
-
 template <typename T>
 std::string ToChars(T value) {
   char buffer[64];
@@ -22,7 +20,7 @@ std::string ToChars(T value) {
 
 }  // namespace
 
-void Variant::RaiseTypeMismatch() { throw Error(kErrTypeMismatch, "型が一致しません。"); }
+void Variant::RaiseTypeMismatch() { throw Error(ErrTypeMismatch, "型が一致しません。"); }
 
 std::string Variant::Text() const {
   struct Visitor {

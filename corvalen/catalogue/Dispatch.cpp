@@ -17,7 +17,6 @@ namespace corvalen {
 
 namespace {
 
-constexpr std::int32_t kErrTypeMismatch = 13;
 constexpr std::int32_t kErrInvalidNull = 94;
 constexpr std::int32_t kErrNoMember = 438;
 constexpr std::int32_t kErrArgumentCount = 450;
@@ -25,7 +24,7 @@ constexpr std::int32_t kErrArgumentCount = 450;
 // Enough for every published member; longer argument lists fall back to the heap.
 constexpr std::size_t kInlineArgs = 8;
 
-[[noreturn]] void RaiseTypeMismatch() { throw Error(kErrTypeMismatch, "型が一致しません。"); }
+[[noreturn]] void RaiseTypeMismatch() { throw Error(ErrTypeMismatch, "型が一致しません。"); }
 [[noreturn]] void RaiseOverflow() { throw Error(ErrOverflow, "オーバーフローしました。"); }
 
 using detail::EqualsIgnoringAsciiCase;

@@ -131,7 +131,8 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
     Unadvise();
     return;
   }
-  if (sink->Interface().iid != m_class.events->iid) throw Error(13, "型が一致しません。");
+  if (sink->Interface().iid != m_class.events->iid)
+    throw Error(ErrTypeMismatch, "型が一致しません。");
   auto* const own = dynamic_cast<EventSink*>(sink.get());
   const EventSink::Handler* ownHandler = own != nullptr ? &own->m_handler : nullptr;
   clsRaiser::ReplaceDirect(m_control, std::make_unique<SinkReceiver>(std::move(sink), ownHandler));

@@ -148,13 +148,14 @@ void Publish(const std::string& path, const std::string& target, Fd& fd, bool un
     for (int attempt = 0;; ++attempt) {
       temp = TempName(folder, name);
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-      if (errno != EEXIST || attempt == 100) RaiseSave(path, errno);
+      if (errno != EEXIST || attempt == 100) {
+        temp.clear();  // the name is someone else's
+        RaiseSave(path, errno);
+      }
     }
   }
   if (::close(fd.Release()) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    RaiseSave(path, error);
+    RaiseSave(path, errno);
   }
 }
 

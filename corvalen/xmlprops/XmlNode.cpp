@@ -159,6 +159,7 @@ bool IsXmlName(std::string_view name) {
     return false;
   std::string copy(name);
   if (xmlValidateName(reinterpret_cast<const xmlChar*>(copy.c_str()), 0) != 0) return false;
+  if (name.find(':') == std::string_view::npos) return true;
   // The parser reads names as prefix:local and recovers from some names that are valid but
   // not such (a second colon before a character that cannot start a name): only a name it
   // reads back whole may be written.

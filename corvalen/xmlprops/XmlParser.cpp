@@ -23,6 +23,18 @@ namespace corvalen::xmlprops {
 
 namespace {
 
+// The most attributes (namespace declarations included) one element may have.
+constexpr std::size_t kMaxAttributes = 10'000;
+// Fewer bytes than attributes of a few bytes each cannot hold too many.
+constexpr std::size_t kFewestBytesForTooMany = 4 * kMaxAttributes;
+
+// True when some start tag in bytes has more than kMaxAttributes attributes, counted without
+// parsing: libxml2 checks each attribute against every earlier one of its element, so such a
+// text must be refused before it is parsed. Reads UTF-16 and UCS-4 by their byte-order mark
+// or first characters, every other encoding as ASCII-compatible bytes. Comments, CDATA
+// sections, instructions and the document type are skipped.
+bool HasTooManyAttributes(std::string_view bytes) noexcept;
+
 // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: with them a text could read
 // files or expand an entity bomb. XML_PARSE_NOBLANKS is not enough to drop white space, so
 // DropWhiteSpace does it.
@@ -256,7 +268,7 @@ ParseResult XmlParser::File(const std::string& path) {
   // The attributes are counted over a mapping of the file, released before libxml2 reads
   // the file itself in pieces: the peak is the larger of the two, not their sum.
   const auto size = static_cast<std::size_t>(info.st_size);
-  if (size >= 4 * kMaxAttributes) {
+  if (size >= kFewestBytesForTooMany) {
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED) {
       failed.reason = std::strerror(errno);
@@ -358,11 +370,8 @@ bool TooManyAttributes(const U& u) noexcept {
   return false;
 }
 
-}  // namespace
-
 bool HasTooManyAttributes(std::string_view bytes) noexcept {
-  // Fewer bytes than attributes of a few bytes each cannot hold too many.
-  if (bytes.size() < 4 * kMaxAttributes) return false;
+  if (bytes.size() < kFewestBytesForTooMany) return false;
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const bool le32 = (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) ||
                     (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0);
@@ -378,6 +387,8 @@ bool HasTooManyAttributes(std::string_view bytes) noexcept {
   }
   return TooManyAttributes(Units<1, true>{bytes});
 }
+
+}  // namespace
 
 // Follows the first top-level element the way the parser would if the text is well-formed;
 // wherever it is unsure it answers false, and the parse decides. Only texts that begin with

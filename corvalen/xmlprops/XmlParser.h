@@ -41,16 +41,6 @@ class XmlParser {
   ParserCtxtPtr m_ctxt;
 };
 
-// The most attributes (namespace declarations included) one element may have.
-inline constexpr std::size_t kMaxAttributes = 10'000;
-
-// True when some start tag in bytes has more than kMaxAttributes attributes, counted without
-// parsing: libxml2 checks each attribute against every earlier one of its element, so such a
-// text must be refused before it is parsed. Reads UTF-16 and UCS-4 by their byte-order mark
-// or first characters, every other encoding as ASCII-compatible bytes. Comments, CDATA
-// sections, instructions and the document type are skipped.
-bool HasTooManyAttributes(std::string_view bytes) noexcept;
-
 // True only when text surely fails to parse as a whole document by itself: a second element
 // or text after the first top-level element. False means "parse it to know".
 bool IsSurelyNotADocument(std::string_view text) noexcept;

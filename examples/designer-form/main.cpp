@@ -3,7 +3,6 @@
 // broadcasts. Run with --demo to play a short conversation and print what each window shows.
 #include <QApplication>
 #include <QTextStream>
-#include <cstdio>
 
 #include "NoteWindow.h"
 #include "ViewerWindow.h"

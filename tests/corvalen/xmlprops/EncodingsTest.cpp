@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Declarations, AssignedText,
 
 class Encodings : public testing::ScratchFolder {
  protected:
-  std::string Write(const std::string& bytes) const {
-    const std::string path = (m_dir / "doc.xml").string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    return path;
+  // The path of a file holding exactly bytes.
+  std::string WriteFile(const std::string& bytes) const {
+    Write("doc.xml", bytes);
+    return PathOf("doc.xml");
   }
 };
 
@@ -110,7 +110,7 @@ TEST_F(Encodings, AFileIsDecodedAsItsDeclarationOrByteOrderMarkSays) {
   };
   for (const FileCase& c : cases) {
     XMLPropertyLoader loader;
-    const bool loaded = loader.LoadData(Write(c.bytes));
+    const bool loaded = loader.LoadData(WriteFile(c.bytes));
     EXPECT_EQ(loaded, !c.strName.empty()) << c.label;
     if (loaded) {
       EXPECT_EQ(loader.Prop("strName"), c.strName) << c.label;
@@ -155,7 +155,7 @@ TEST_F(Encodings, UndecodableInputPrintsNothing) {
   const std::string printed = Printed(m_dir, [&] {
     for (const std::string& bytes : files) {
       XMLPropertyLoader loader;
-      EXPECT_FALSE(loader.LoadData(Write(bytes)));
+      EXPECT_FALSE(loader.LoadData(WriteFile(bytes)));
     }
     for (const std::string& text :
          {std::string("<a>\xFF\xFE</a>"), Declaration("Shift_JIS") + "<r><a>\x81\x20</a></r>",
