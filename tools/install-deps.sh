@@ -15,6 +15,10 @@ packages=(
   qt6-wayland
   fonts-ipafont-gothic
 )
+case "${1:-}" in
+  ""|--build-only) ;;
+  *) echo "usage: tools/install-deps.sh [--build-only]" >&2; exit 2;;
+esac
 if [ "${1:-}" = --build-only ]; then
   # cpack's DEB generator calls dpkg-shlibdeps; file lets CPack strip the binaries.
   packages+=(dpkg-dev file)

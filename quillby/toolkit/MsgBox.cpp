@@ -17,7 +17,8 @@ namespace {
 MsgBoxResult ShowQtMessageBox(const std::string& prompt, MsgBoxStyle style,
                               const std::string& title) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
+    throw corvalen::Error(corvalen::ErrNoObject,
+                          "オブジェクト変数または With ブロック変数が設定されていません。");
   }
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (style) {

@@ -33,7 +33,8 @@ Runtime& Runtime::Get() {
 void Runtime::RequireApplication() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!qobject_cast<QApplication*>(app)) {
-    throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
+    throw corvalen::Error(corvalen::ErrNoObject,
+                          "オブジェクト変数または With ブロック変数が設定されていません。");
   }
   if (m_preparedApp == app) return;
   m_preparedApp = app;

@@ -319,7 +319,8 @@ Control* Screen::FirstFocus() const {
 void Screen::SavePicture(const std::string& path) const {
   QWidget* widget = Widget();
   if (!widget || m_state != State::Open) {
-    throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
+    throw corvalen::Error(corvalen::ErrNoObject,
+                          "オブジェクト変数または With ブロック変数が設定されていません。");
   }
   if (!widget->grab().save(QString::fromStdString(path), "PNG")) {
     throw corvalen::Error(75, "パス名が無効です。");

@@ -76,7 +76,8 @@ bool SyncHost::Attached() const { return m_control != nullptr; }
 bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1,
                          std::int32_t Pram2, std::string_view Delivery, std::string& Collect) {
   if (!m_control) {
-    throw corvalen::Error(91, "オブジェクト変数または With ブロック変数が設定されていません。");
+    throw corvalen::Error(corvalen::ErrNoObject,
+                          "オブジェクト変数または With ブロック変数が設定されていません。");
   }
   std::array<corvalen::Variant, 6> args{pHandle, Msg, Param1, Pram2, Delivery, {}};
   // Collect is lent to the call and taken back; a call that raises answers nothing, and
