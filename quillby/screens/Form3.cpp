@@ -65,7 +65,7 @@ void Form3::Form_Load() {
   DataGrid1.Refresh();
   // Each box stands under the grid column of its field and is read out by its heading.
   for (std::size_t i = 0; i < kCardFields.size(); ++i) {
-    m_boxes[i].AccessibleName(DataGrid1.Columns(static_cast<std::int32_t>(i)).DataField());
+    m_boxes[i].AccessibleName(kCardFields[i].name);
   }
 }
 

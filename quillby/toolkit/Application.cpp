@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QIcon>
+#include <QImageReader>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -99,6 +102,20 @@ void Application::WindowIcon(const std::vector<std::string>& files) {
   QIcon icon;
   for (const std::string& file : files) icon.addFile(QString::fromStdString(file));
   QApplication::setWindowIcon(icon);
+}
+
+void Application::WindowIconFromFolder(std::string_view folder) {
+  const QDir dir(QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())));
+  // Smallest first, the order the window property lists the sizes in.
+  QStringList names = dir.entryList(QDir::Files);
+  const auto width = [&dir](const QString& name) {
+    return QImageReader(dir.filePath(name)).size().width();
+  };
+  std::sort(names.begin(), names.end(),
+            [&width](const QString& a, const QString& b) { return width(a) < width(b); });
+  std::vector<std::string> files;
+  for (const QString& name : names) files.push_back(dir.filePath(name).toStdString());
+  WindowIcon(files);
 }
 
 int RunMainLoop() { return Runtime::Get().RunMainLoop(); }

@@ -29,6 +29,8 @@ class Application {
   static void DesktopFileName(std::string_view id);
   // The icon of every window, from image files of several sizes (Qt resource paths too).
   static void WindowIcon(const std::vector<std::string>& files);
+  // The icon of every window, from every image file in a folder (a Qt resource folder too).
+  static void WindowIconFromFolder(std::string_view folder);
 
  private:
   struct Impl;
