@@ -148,6 +148,9 @@ class CORVALEN_EXPORT Variant {
   friend bool operator==(const Variant&, const Variant&) = default;
 
  private:
+  // Reads converted arguments without a call into the library (Dispatch::IntegerArgument).
+  friend class Dispatch;
+
   [[noreturn]] static void RaiseTypeMismatch();
   // AssignText for a text of another length, or a variant that holds no text.
   void ReplaceText(std::string_view text);

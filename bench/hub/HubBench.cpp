@@ -134,8 +134,9 @@ void BM_SyncEvent(benchmark::State& state) {
 
 // The same broadcast as a host that knows only the published names makes it: controls created
 // by program identifier, SyncEvent called by member id, the event received through a sink
-// that reads its copy of the payload. The host keeps its argument array from one call to the
-// next, so only the texts it assigns are copied.
+// that reads its copy of the payload. The host keeps its argument array, payload included,
+// from one call to the next, as the typed host keeps its payload: neither copies a text of its
+// own to make the call.
 enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
 
 void BM_PublishedSyncEvent(benchmark::State& state) {
@@ -154,14 +155,15 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
   std::array<corvalen::Variant, 6> args{1, 2, 3, 4, kPayload, ""};
   const AllocationCount allocations;
   for (auto _ : state) {
-    args[kDelivery].AssignText(kPayload);
-    args[kCollect].AssignText("");
     const corvalen::Variant verdict =
         controls[0]->Invoke(corvalen::Catalogue::kSyncEventId, corvalen::InvokeKind::Method, args);
     benchmark::DoNotOptimize(verdict);
   }
   allocations.Report(state, n);
-  if (!args[kCollect].AsString().empty()) state.SkipWithError("Collect changed");
+  // No sink answers, and a call leaves its by-value arguments alone.
+  if (!args[kCollect].AsString().empty() || args[kDelivery].AsString() != kPayload) {
+    state.SkipWithError("an argument changed");
+  }
   PerControl(state, n);
 }
 

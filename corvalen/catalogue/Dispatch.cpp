@@ -8,10 +8,12 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/AsciiCase.h"
+#include "corvalen/catalogue/SyncControlDispatch.h"
 
 namespace corvalen {
 
@@ -115,45 +117,57 @@ bool ToBool(const Variant& value) {
   }
 }
 
-const MemberInfo& FindMember(const InterfaceInfo& itf, std::int32_t memberId, InvokeKind kind,
-                             std::size_t argumentCount) {
-  const MemberInfo* member = nullptr;
+[[noreturn, gnu::cold]] void RaiseNoMember() {
+  throw Error(kErrNoMember, "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
+}
+
+[[noreturn, gnu::cold]] void RaiseArgumentCount() {
+  throw Error(kErrArgumentCount,
+              "引数の数が一致していません。または不正なプロパティを指定しています。");
+}
+
+[[gnu::always_inline]] inline const MemberInfo& FindMember(const InterfaceInfo& itf,
+                                                           std::int32_t memberId,
+                                                           InvokeKind kind,
+                                                           std::size_t argumentCount) {
   for (const MemberInfo& candidate : itf.members) {
     if (candidate.memberId == memberId && Includes(kind, candidate.kind)) {
-      member = &candidate;
-      break;
+      if (argumentCount != candidate.params.size()) RaiseArgumentCount();
+      return candidate;
     }
   }
-  if (member == nullptr) {
-    throw Error(kErrNoMember,
-                "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
-  }
-  if (argumentCount != member->params.size()) {
-    throw Error(kErrArgumentCount,
-                "引数の数が一致していません。または不正なプロパティを指定しています。");
-  }
-  return *member;
+  RaiseNoMember();
 }
 
 // Whether a value already is what an argument of `type` becomes, so that converting it would
 // only copy it. An integer held unsigned is converted, so the member sees it held signed.
 [[gnu::always_inline]] inline bool Fits(const Variant& value, ValueType type) {
-  switch (type) {
-    case ValueType::Variant:
-    case ValueType::None:
-      return true;
-    case ValueType::Text:
-      return value.Type() == Variant::Kind::Text;
-    case ValueType::Bool:
-      return value.Type() == Variant::Kind::Bool;
-    case ValueType::Int16:
-      return value.HoldsSigned(std::numeric_limits<std::int16_t>::min(),
-                               std::numeric_limits<std::int16_t>::max());
-    case ValueType::Int32:
-      return value.HoldsSigned(std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max());
+  // Tested in the order arguments most often come in: integers, then texts.
+  if (type == ValueType::Int32) {
+    return value.HoldsSigned(std::numeric_limits<std::int32_t>::min(),
+                             std::numeric_limits<std::int32_t>::max());
   }
-  return false;
+  if (type == ValueType::Text) return value.Type() == Variant::Kind::Text;
+  if (type == ValueType::Int16) {
+    return value.HoldsSigned(std::numeric_limits<std::int16_t>::min(),
+                             std::numeric_limits<std::int16_t>::max());
+  }
+  if (type == ValueType::Bool) return value.Type() == Variant::Kind::Bool;
+  return type == ValueType::Variant || type == ValueType::None;
+}
+
+bool AllFit(std::span<const Variant> args, std::span<const ParamInfo> params) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (!Fits(args[i], params[i].type)) return false;
+  }
+  return true;
+}
+
+// The library's own SyncControl objects touch no argument but Collect, and give it back as it
+// came should the call raise. A call on them with nothing to convert runs on the caller's
+// array, exactly as it would on copies, without copying every argument first.
+bool RunsOnCallersArguments(const Dispatch& object) {
+  return typeid(object) == typeid(SyncControlDispatch);
 }
 
 // The converted arguments of the Invoke calls running on this thread, one array per nesting
@@ -195,12 +209,13 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
   for (const MemberInfo& member : Interface().members) {
     if (EqualsIgnoringAsciiCase(member.name, name)) return member.memberId;
   }
-  throw Error(kErrNoMember, "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
+  RaiseNoMember();
 }
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
   const MemberInfo& member = FindMember(Interface(), memberId, kind, args.size());
   const std::span<const ParamInfo> params = member.params;
+  if (RunsOnCallersArguments(*this) && AllFit(args, params)) return InvokeMember(member, args);
   if (params.size() > kInlineArgs) {
     std::vector<Variant> values(args.begin(), args.end());
     return InvokeConverted(member, args, values);
@@ -252,9 +267,7 @@ Variant Dispatch::InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::spa
   return result;
 }
 
-void Dispatch::Advise(std::shared_ptr<Dispatch>) {
-  throw Error(kErrNoMember, "オブジェクトは、このプロパティまたはメソッドをサポートしていません。");
-}
+void Dispatch::Advise(std::shared_ptr<Dispatch>) { RaiseNoMember(); }
 
 void Dispatch::Unadvise() {}
 

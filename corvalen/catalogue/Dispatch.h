@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "corvalen/CorvalenExport.h"
 #include "corvalen/Variant.h"
@@ -81,6 +82,16 @@ class CORVALEN_EXPORT Dispatch {
   /// Runs `member`, one of the entries of Interface(), with arguments already converted to
   /// their declared types and checked in number. By-reference arguments may be assigned.
   virtual Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) = 0;
+
+  /// The value of an argument InvokeMember received as Int16 or Int32, read without a call
+  /// into the library: such an argument holds a signed integer in its type's range. Any other
+  /// value is read as Variant::AsInteger reads it.
+  static std::int32_t IntegerArgument(const Variant& arg) {
+    if (const auto* value = std::get_if<std::int64_t>(&arg.m_value)) [[likely]] {
+      return static_cast<std::int32_t>(*value);
+    }
+    return static_cast<std::int32_t>(arg.AsInteger());
+  }
 
  private:
   // Converts `args` into `values`, runs the member on them and hands the by-reference values

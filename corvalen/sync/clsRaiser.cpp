@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "corvalen/catalogue/MemberIds.h"
 #include "corvalen/sync/modRaiser.h"
 
 namespace corvalen {
@@ -13,6 +14,31 @@ constexpr std::size_t kChunkSize = 256;
 
 // A buffer grown by an unusually large payload is not kept for every later broadcast.
 constexpr std::size_t kKeptBufferCapacity = 64 * 1024;
+
+// Room the sinks' texts have from the start: most payloads fit without a reallocation.
+constexpr std::size_t kSinkTextRoom = 64;
+
+[[gnu::noinline]] std::unique_ptr<SinkArguments> NewSinkArguments() {
+  auto args = std::make_unique<SinkArguments>();
+  for (const SinkArgument text : {kSinkDelivery, kSinkCollect}) {
+    std::string room;
+    room.reserve(kSinkTextRoom);
+    (*args)[text].SwapText(room);
+  }
+  return args;
+}
+
+void SetSink(Subscription& subscription) noexcept {
+  subscription.sink = subscription.direct ? &subscription.direct->Handler() : nullptr;
+}
+
+// A sink's text grown by an unusually large payload or answer is not kept either.
+void ReleaseLargeText(Variant& text) noexcept {
+  if (text.Type() == Variant::Kind::Text && text.AsString().capacity() > kKeptBufferCapacity) {
+    std::string released;
+    text.SwapText(released);
+  }
+}
 
 // Buffers change hands by swap(): it copies the fields one by one, where a move assignment
 // reloads the fields just written as one wide value and stalls on the pending stores.
@@ -39,6 +65,10 @@ class clsRaiser::Walk {
     r.m_reach = m_outerReach;
     KeepBuffer(m_buffers.copy, m_copy);
     if (m_buffers.payload.capacity() > kKeptBufferCapacity) std::string().swap(m_buffers.payload);
+    if (m_buffers.sinkArgs) {
+      ReleaseLargeText((*m_buffers.sinkArgs)[kSinkDelivery]);
+      ReleaseLargeText((*m_buffers.sinkArgs)[kSinkCollect]);
+    }
     if (r.m_depth == 0 && r.m_dead != 0) {
       r.Compact();
     } else {
@@ -91,6 +121,7 @@ Subscription* clsRaiser::Acquire() {
 void clsRaiser::Free(Subscription& subscription) noexcept {
   SyncControl::Handler dying = std::exchange(subscription.handler, nullptr);
   const std::unique_ptr<DirectReceiver> dyingDirect = std::move(subscription.direct);
+  subscription.sink = nullptr;
   subscription.control = nullptr;
   subscription.released = false;
   subscription.nextFree = m_free;
@@ -144,11 +175,13 @@ void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler,
     const SyncControl::Handler old = std::exchange(current.handler, std::move(handler));
     const std::unique_ptr<DirectReceiver> oldDirect =
         std::exchange(current.direct, std::move(direct));
+    SetSink(current);
     return;
   }
   Subscription* fresh = Acquire();
   fresh->handler = std::move(handler);
   fresh->direct = std::move(direct);
+  SetSink(*fresh);
   fresh->control = &control;
   fresh->slot = current.slot;
   m_listeners[current.slot] = fresh;
@@ -168,6 +201,39 @@ void clsRaiser::DetachAll() noexcept {
   m_dead = 0;
 }
 
+SinkArguments& clsRaiser::SinkArgumentsOf(Buffers& buffers) {
+  if (!buffers.sinkArgs) [[unlikely]] buffers.sinkArgs = NewSinkArguments();
+  return *buffers.sinkArgs;
+}
+
+// One sink's event, in the array every sink of this depth shares: the sink's arguments are its
+// own for the call, so each is set afresh (the last sink may have assigned any of them), and
+// Collect is copied in and out, so that a sink that raises leaves the shared text as it was.
+[[gnu::always_inline]] inline bool clsRaiser::ReceiveInSink(
+    const Subscription& subscription, SinkArguments& args, std::int32_t Handle, std::int32_t Msg,
+    std::int32_t Param1, std::int32_t Pram2, std::string_view Delivery, std::string& Collect) {
+  args[kSinkHandle] = Handle;
+  args[kSinkMsg] = Msg;
+  args[kSinkParam1] = Param1;
+  args[kSinkPram2] = Pram2;
+  args[kSinkDelivery].AssignText(Delivery);
+  args[kSinkCollect].AssignText(Collect);
+  args[kSinkCancel] = false;
+  const SinkHandler& handler = *subscription.sink;
+  if (handler) handler(kCorvalenId, args);
+  if (args[kSinkCollect].Type() != Variant::Kind::Text ||
+      args[kSinkCancel].Type() != Variant::Kind::Bool) [[unlikely]] {
+    subscription.direct->Settle(args);
+  }
+  const std::string& answer = args[kSinkCollect].AsString();
+  if (!answer.empty()) {
+    Collect = answer;
+  } else if (!Collect.empty()) {
+    Collect.clear();
+  }
+  return args[kSinkCancel].AsBool();
+}
+
 void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
                          std::int32_t Pram2, const std::string_view& Delivery,
                          std::string& Collect) {
@@ -185,13 +251,14 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   // our own copy. A lone host reads the view before any handler has run.
   std::string_view source = Delivery;
   if (end > 1) source = payload.assign(Delivery);
-  const Broadcast message{Handle, Msg, Param1, Pram2, source, m_depth - 1};
+  SinkArguments* sinkArgs = nullptr;  // found when the first sink is reached
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
-    if (subscription->direct) {
+    if (subscription->sink != nullptr) {
+      if (sinkArgs == nullptr) sinkArgs = &SinkArgumentsOf(buffers);
       const Pin pin(*this, *subscription);
-      if (subscription->direct->Receive(message, Collect)) {
+      if (ReceiveInSink(*subscription, *sinkArgs, Handle, Msg, Param1, Pram2, source, Collect)) {
         ++m_hub.glngCancelled;
         continue;
       }

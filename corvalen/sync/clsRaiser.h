@@ -1,38 +1,49 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "corvalen/Variant.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {
 
 struct modRaiser;
 
-// One broadcast as a receiver inside the library takes it: the hub's own Delivery, not a copy.
-struct Broadcast {
-  std::int32_t Handle, Msg, Param1, Pram2;
-  std::string_view Delivery;  // stays unchanged while the broadcast runs
-  std::size_t depth;          // 0 for a broadcast that runs inside no other
-  // Room the receivers of this broadcast share, null when it starts: the first one keeps there
-  // what every later one would look up again.
-  mutable void* shared = nullptr;
-  mutable const void* sharedOwner = nullptr;
-};
+// The event's arguments as an event sink receives them, in the event interface's order.
+enum SinkArgument { kSinkHandle, kSinkMsg, kSinkParam1, kSinkPram2, kSinkDelivery, kSinkCollect,
+                    kSinkCancel, kSinkArguments };
+using SinkArguments = std::array<Variant, kSinkArguments>;
+// An event sink's handler: the event's member id and its arguments, by-reference ones to be
+// assigned as answers.
+using SinkHandler = std::function<void(std::int32_t memberId, std::span<Variant> args)>;
 
-// A receiver inside the library that stands in for a host's handler (the catalogue's event
-// path): it makes what copies it needs itself, so the hub copies nothing for it and calls it
-// without a std::function in between.
+// A host's event sink as the library attaches it to a control (the catalogue's event path).
+// The hub fills one argument array per nesting depth for every sink it reaches, calls the
+// sink's handler on it and takes the answers back, so neither side copies more than the sink
+// is given. The object owns the sink, and the hub keeps it alive while its handler runs.
 class DirectReceiver {
  public:
   virtual ~DirectReceiver() = default;
-  // Receives one broadcast; Collect is shared by every host. Returns the host's Cancel.
-  virtual bool Receive(const Broadcast& broadcast, std::string& Collect) = 0;
+  DirectReceiver(const DirectReceiver&) = delete;
+  DirectReceiver& operator=(const DirectReceiver&) = delete;
+
+  // The handler the hub calls; it lives as long as the receiver.
+  virtual const SinkHandler& Handler() const noexcept = 0;
+  // Brings a Collect the handler left in another kind back to text, and a Cancel back to a
+  // Boolean, as the event interface declares them.
+  virtual void Settle(SinkArguments& args) const = 0;
+
+ protected:
+  DirectReceiver() = default;
 };
 
 // One control's place in the raiser: its host's handler, kept where no host can free it, so a
@@ -40,6 +51,7 @@ class DirectReceiver {
 struct Subscription {
   SyncControl::Handler handler;
   std::unique_ptr<DirectReceiver> direct;  // when set, receives in place of `handler`
+  const SinkHandler* sink = nullptr;       // direct's handler, kept here for the walk
   SyncControl* control = nullptr;          // null once the control is gone
   std::size_t slot = 0;                    // index in the raiser's listener list
   std::uint32_t calls = 0;                 // calls of `handler` now running, nested ones included
@@ -91,10 +103,15 @@ class clsRaiser {
   struct Buffers {
     std::string payload;  // the raiser's own copy of Delivery
     std::string copy;     // the hosts' copies, refilled for each host
+    std::unique_ptr<SinkArguments> sinkArgs;  // the sinks' arguments, refilled for each sink
   };
 
   void Replace(SyncControl& control, SyncControl::Handler handler,
                std::unique_ptr<DirectReceiver> direct);
+  static inline SinkArguments& SinkArgumentsOf(Buffers& buffers);
+  static bool ReceiveInSink(const Subscription& subscription, SinkArguments& args,
+                            std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
+                            std::int32_t Pram2, std::string_view Delivery, std::string& Collect);
   Subscription* Acquire();
   void Free(Subscription& subscription) noexcept;
   void DropTrailingTombstones() noexcept;

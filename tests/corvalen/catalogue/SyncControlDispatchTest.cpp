@@ -113,6 +113,35 @@ TEST(SyncControlDispatch, EachSinkGetsItsOwnDelivery) {
   EXPECT_EQ(b.received[0][4], Variant("<id>5</id>"));
 }
 
+TEST(SyncControlDispatch, CallersArgumentsStayAsPassedWhateverTheSinksAssign) {
+  Host a("A"), b("B");
+  for (Host* h : {&a, &b}) {
+    h->onCorvalen = [](std::span<Variant> args) {
+      for (std::size_t i = 0; i < 5; ++i) args[i] = "assigned";
+      args[5] = 42;  // an integer answer comes back as text
+    };
+  }
+  struct Row {
+    const char* why;
+    std::array<Variant, 6> args;
+  } rows[] = {
+      {"every argument in its declared type",
+       {Variant(7), Variant(1), Variant(10), Variant(20), Variant("<id>1</id>"), Variant("")}},
+      {"arguments that need converting",
+       {Variant("7"), Variant(1.0), Variant(true), Variant(20u), Variant(5), Variant()}},
+  };
+  for (Row& row : rows) {
+    const std::array<Variant, 6> passed = row.args;
+    const Variant verdict = a.control->Invoke(0x60030007, InvokeKind::Method, row.args);
+    EXPECT_EQ(verdict, Variant(true)) << row.why;
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(row.args[i], passed[i]) << row.why << " " << i;
+    EXPECT_EQ(row.args[5], Variant("42")) << row.why;
+    // Every sink got the call's values afresh, not what the sink before it assigned.
+    EXPECT_EQ(b.received.back()[0], Variant(7)) << row.why;
+    EXPECT_EQ(b.received.back()[5], Variant("42")) << row.why;
+  }
+}
+
 TEST(SyncControlDispatch, HostWithoutSinkAcceptsAndLeavesCollect) {
   Host a("A");
   a.control->Unadvise();
