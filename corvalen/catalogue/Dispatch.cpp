@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -156,20 +157,6 @@ bool ToBool(const Variant& value) {
   return type == ValueType::Variant || type == ValueType::None;
 }
 
-bool AllFit(std::span<const Variant> args, std::span<const ParamInfo> params) {
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    if (!Fits(args[i], params[i].type)) return false;
-  }
-  return true;
-}
-
-// The library's own SyncControl objects touch no argument but Collect, and give it back as it
-// came should the call raise. A call on them with nothing to convert runs on the caller's
-// array, exactly as it would on copies, without copying every argument first.
-bool RunsOnCallersArguments(const Dispatch& object) {
-  return typeid(object) == typeid(SyncControlDispatch);
-}
-
 // The converted arguments of the Invoke calls running on this thread, one array per nesting
 // depth. The arrays outlive the calls, so a text argument is copied into room it already has.
 struct ArgumentFrames {
@@ -213,9 +200,15 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
 }
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
+  // The call every screen makes for every message takes the shortest way.
+  if (typeid(*this) == typeid(SyncControlDispatch)) {
+    auto& control = static_cast<SyncControlDispatch&>(*this);
+    if (const std::optional<bool> verdict = control.CallAsDeclared(memberId, kind, args)) {
+      return *verdict;
+    }
+  }
   const MemberInfo& member = FindMember(Interface(), memberId, kind, args.size());
   const std::span<const ParamInfo> params = member.params;
-  if (RunsOnCallersArguments(*this) && AllFit(args, params)) return InvokeMember(member, args);
   if (params.size() > kInlineArgs) {
     std::vector<Variant> values(args.begin(), args.end());
     return InvokeConverted(member, args, values);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "corvalen/catalogue/SyncControlDispatch.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -75,10 +76,27 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
 
 void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
 
+std::optional<bool> SyncControlDispatch::CallAsDeclared(std::int32_t memberId, InvokeKind kind,
+                                                        std::span<Variant> args) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (memberId != kSyncEventId || !Includes(kind, InvokeKind::Method) || args.size() != 6 ||
+      !args[0].HoldsSigned(kMin, kMax) || !args[1].HoldsSigned(kMin, kMax) ||
+      !args[2].HoldsSigned(kMin, kMax) || !args[3].HoldsSigned(kMin, kMax) ||
+      args[4].Type() != Variant::Kind::Text || args[5].Type() != Variant::Kind::Text) {
+    return std::nullopt;
+  }
+  return Broadcast(args);
+}
+
 Variant SyncControlDispatch::InvokeMember(const MemberInfo&, std::span<Variant> args) {
-  // _SyncControl has one member, SyncEvent. Its arguments may be the caller's own (see
-  // Dispatch::Invoke): only Collect is written, and only once the broadcast has returned, so a
-  // broadcast that raises leaves every argument as it came.
+  // _SyncControl has one member, SyncEvent.
+  return Broadcast(args);
+}
+
+bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
+  // The arguments may be the caller's own: only Collect is written, and only once the
+  // broadcast has returned, so a broadcast that raises leaves every argument as it came.
   std::string collect(args[5].AsString());
   const bool verdict =
       m_control.SyncEvent(IntegerArgument(args[0]), IntegerArgument(args[1]),

@@ -3,7 +3,9 @@
 
 // Threads: as SyncControl, only on the thread that created it; the hub is per thread.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "corvalen/catalogue/Dispatch.h"
@@ -21,6 +23,13 @@ class SyncControlDispatch final : public Dispatch {
   ~SyncControlDispatch() override;
 
   const InterfaceInfo& Interface() const override;
+
+  // SyncEvent as hosts call it: by its member id, with arguments of their declared types. Such
+  // a call needs neither the member lookup nor a conversion, and runs on the caller's array
+  // exactly as it would on copies (see Broadcast). Returns the verdict, or nothing for any
+  // other call, which Invoke then makes as it makes every call.
+  std::optional<bool> CallAsDeclared(std::int32_t memberId, InvokeKind kind,
+                                     std::span<Variant> args);
   void Advise(std::shared_ptr<Dispatch> sink) override;
   void Unadvise() override;
 
@@ -28,6 +37,9 @@ class SyncControlDispatch final : public Dispatch {
   Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) override;
 
  private:
+  // SyncEvent on arguments of their declared types.
+  bool Broadcast(std::span<Variant> args);
+
   const ClassInfo& m_class;
   SyncControl m_control;
 };

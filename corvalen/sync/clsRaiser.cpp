@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "corvalen/sync/clsRaiser.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "corvalen/catalogue/MemberIds.h"
@@ -15,16 +17,32 @@ constexpr std::size_t kChunkSize = 256;
 // A buffer grown by an unusually large payload is not kept for every later broadcast.
 constexpr std::size_t kKeptBufferCapacity = 64 * 1024;
 
-// Room the sinks' texts have from the start: most payloads fit without a reallocation.
-constexpr std::size_t kSinkTextRoom = 64;
+// Room the refilled texts have from the start: most payloads fit without a reallocation.
+constexpr std::size_t kTextRoom = 256;
+constexpr std::uintptr_t kCacheLine = 64;
+constexpr std::uintptr_t kPage = 4096;
+
+// A text room that starts on a cache line and lies within one page. Every host's copy is
+// refilled with vector stores, and a store that splits a line, or worse a page, costs a
+// multiple of one that does not; where the allocator happens to place a room would otherwise
+// decide the cost of every delivery. It promises no alignment, so a few rooms are tried.
+std::string AlignedRoom() {
+  std::array<std::string, 16> tried;
+  for (std::string& room : tried) {
+    room.reserve(kTextRoom);
+    const auto at = reinterpret_cast<std::uintptr_t>(room.data());
+    if (at % kCacheLine == 0 && at % kPage + room.capacity() < kPage) return std::move(room);
+  }
+  return std::move(tried.back());
+}
 
 [[gnu::noinline]] std::unique_ptr<SinkArguments> NewSinkArguments() {
   auto args = std::make_unique<SinkArguments>();
-  for (const SinkArgument text : {kSinkDelivery, kSinkCollect}) {
-    std::string room;
-    room.reserve(kSinkTextRoom);
-    (*args)[text].SwapText(room);
-  }
+  std::string delivery = AlignedRoom();
+  (*args)[kSinkDelivery].SwapText(delivery);
+  std::string collect;
+  collect.reserve(kTextRoom);
+  (*args)[kSinkCollect].SwapText(collect);
   return args;
 }
 
@@ -237,7 +255,9 @@ SinkArguments& clsRaiser::SinkArgumentsOf(Buffers& buffers) {
 void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
                          std::int32_t Pram2, const std::string_view& Delivery,
                          std::string& Collect) {
-  if (m_buffers.size() <= m_depth) m_buffers.push_back(std::make_unique<Buffers>());
+  if (m_buffers.size() <= m_depth) [[unlikely]] {
+    m_buffers.push_back(std::make_unique<Buffers>(Buffers{AlignedRoom(), AlignedRoom(), {}}));
+  }
   Buffers& buffers = *m_buffers[m_depth];
   std::string& payload = buffers.payload;
   CorvalenEvent e{Handle, Msg, Param1, Pram2, {}, Collect};
