@@ -97,6 +97,19 @@ void ReusingSlot(Tally& tally, std::string& buffer, std::int32_t handle, std::in
   buffer.swap(e.Delivery);
 }
 
+// A reused text room that starts on a cache line within one page, as the hub's own rooms do:
+// where the allocator happens to place a buffer that is refilled for every receiver (one that
+// straddles a page costs twice as much to fill) must not decide a comparison.
+std::string AlignedRoom() {
+  std::array<std::string, 16> tried;
+  for (std::string& room : tried) {
+    room.reserve(256);
+    const auto at = reinterpret_cast<std::uintptr_t>(room.data());
+    if (at % 64 == 0 && at % 4096 + room.capacity() < 4096) return std::move(room);
+  }
+  return std::move(tried.back());
+}
+
 // Seconds per control reached (shown with an SI prefix, e.g. "4.2n").
 void PerControl(benchmark::State& state, std::int64_t controls) {
   state.counters["per_control"] = benchmark::Counter(
@@ -192,8 +205,8 @@ void BM_PlainLoopReusedBuffer(benchmark::State& state) {
   const auto n = state.range(0);
   std::vector<std::function<void(CorvalenEvent&)>> listeners(n, Host);
   std::string collect;
-  std::string buffer;
-  std::string payload;
+  std::string buffer = AlignedRoom();
+  std::string payload = AlignedRoom();
   const AllocationCount allocations;
   for (auto _ : state) {
     Tally tally;
@@ -221,7 +234,7 @@ void BM_QtSignal(benchmark::State& state) {
   const auto n = state.range(0);
   QtEmitter emitter;
   Tally tally;
-  std::string buffer;
+  std::string buffer = AlignedRoom();
   for (std::int64_t i = 0; i < n; ++i) {
     QObject::connect(&emitter, &QtEmitter::corvalen,
                      [&tally, &buffer](std::int32_t h, std::int32_t m, std::int32_t p1,
@@ -251,7 +264,7 @@ void BM_Signals2(benchmark::State& state) {
                                std::string_view, std::string&)>
       signal;
   Tally tally;
-  std::string buffer;
+  std::string buffer = AlignedRoom();
   for (std::int64_t i = 0; i < n; ++i) {
     signal.connect([&tally, &buffer](std::int32_t h, std::int32_t m, std::int32_t p1,
                                      std::int32_t p2, std::string_view d, std::string& c) {
