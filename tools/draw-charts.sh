@@ -46,13 +46,14 @@ if [ -f "$hub" ]; then
   done
   if [ ${#plots[@]} -gt 0 ]; then
     gnuplot <<GNUPLOT
-set terminal svg size 960,600 dynamic enhanced font 'sans,13' background '#ffffff'
+set terminal svg size 960,680 dynamic enhanced font 'sans,13' background '#ffffff'
 set output '$out/broadcast.svg'
 set title 'One broadcast: time per receiving control'
 set xlabel 'controls (N)'
 set ylabel 'ns per control'
 set logscale xy
-set key top right
+set yrange [5:*]
+set key below maxrows 4 width -8
 set grid
 plot $(IFS=,; echo "${plots[*]}")
 GNUPLOT
@@ -74,6 +75,7 @@ set xlabel 'detail screens open (n)'
 set ylabel 'ms'
 set logscale xy
 set xrange [20:500]
+set xtics (25, 50, 100, 200, 400)
 set key left top
 set grid
 plot '$work/close.dat' using 1:(\$2/1000) with linespoints title 'closing the list (closes every screen)', \
