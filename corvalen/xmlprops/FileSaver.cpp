@@ -134,6 +134,10 @@ int OpenNamedTemp(const std::string& folder, const std::string& name, std::strin
   return -1;
 }
 
+// An unnamed file gets its name through /proc, which a chroot or a container may lack; the
+// content then goes to a named temporary file from the start.
+bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", X_OK) == 0; }
+
 void SyncFolder(const std::string& folder) {
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) (void)::fsync(dir.Get());
@@ -200,9 +204,9 @@ void FileSaver::Save(const std::string& path, std::string_view bytes) {
   RemoveStaleTemps(folder, name);
 
   std::string temp;
-  bool unnamed = true;
-  Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (fd.Get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  bool unnamed = CanNameUnnamedFiles();
+  Fd fd(unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
+  if (!unnamed || (fd.Get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
     unnamed = false;
     fd.Reset(OpenNamedTemp(folder, name, temp));
   }

@@ -4,6 +4,8 @@
 // unprivileged user, prepared by root; they are skipped when the tests do not run as root.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -208,6 +210,28 @@ TEST_F(Saving, AnInPlaceWriteWithoutRoomLeavesTheOldFileWhole) {
   });
   EXPECT_EQ(outcome, Outcome::Refused);
   EXPECT_EQ(Read("doc.xml"), "<a/>");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"doc.xml"});
+}
+
+TEST_F(Saving, WithoutProcTheFileIsStillReplaced) {
+  RequireRoot();
+  Write("doc.xml", kOld);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A mount namespace of its own, where /proc is gone as in a bare chroot.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
+      ::_exit(77);
+    }
+    ::_exit(static_cast<int>(SaveOutcome(PathOf("doc.xml"))));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot unmount /proc in a mount namespace";
+  EXPECT_EQ(static_cast<Outcome>(WEXITSTATUS(status)), Outcome::Saved);
+  EXPECT_EQ(Read("doc.xml"), kNew);
   EXPECT_EQ(Entries(), std::vector<std::string>{"doc.xml"});
 }
 
