@@ -61,20 +61,23 @@ sanitize: deps build/asan/CMakeCache.txt
 	@ctest --preset asan -j $(JOBS)
 
 # ThreadSanitizer: the library alone and its tests (not part of make test or CI).
-tsan: deps
+build/tsan/CMakeCache.txt: CMakePresets.json
 	@cmake --preset tsan >/dev/null
+
+tsan: deps build/tsan/CMakeCache.txt
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
 
-bench: deps
+build/release/CMakeCache.txt: CMakePresets.json
 	@cmake --preset release >/dev/null
+
+bench: deps build/release/CMakeCache.txt
 	@cmake --build --preset release -j $(JOBS) $(QUIET)
 	@tools/run-benchmarks.sh build/release
 	@tools/draw-charts.sh build/release/bench-results docs
 
 # Runs only the benchmarks the charts show and redraws docs/broadcast.svg and docs/screens.svg.
-charts: deps
-	@cmake --preset release >/dev/null
+charts: deps build/release/CMakeCache.txt
 	@cmake --build --preset release -j $(JOBS) --target bench_hub bench_screens $(QUIET)
 	@mkdir -p build/release/bench-results
 	@build/release/bench/hub/bench_hub --benchmark_counters_tabular=true \
@@ -85,8 +88,10 @@ charts: deps
 	  --benchmark_out=build/release/bench-results/bench_screens.json --benchmark_out_format=json
 	@tools/draw-charts.sh build/release/bench-results docs
 
-fuzz: deps
+build/fuzz/CMakeCache.txt: CMakePresets.json
 	@cmake --preset fuzz >/dev/null
+
+fuzz: deps build/fuzz/CMakeCache.txt
 	@cmake --build --preset fuzz -j $(JOBS) $(QUIET)
 	@tools/run-fuzzers.sh build/fuzz
 
