@@ -122,7 +122,8 @@ class clsRaiser {
   std::size_t m_dead = 0;                  // tombstones in m_listeners
   std::size_t m_reach = 0;                 // slots below this may still be visited by a walk
   std::size_t m_depth = 0;                 // running broadcasts, nested ones included
-  // Reused text buffers, one pair per nesting depth; they never move while a walk uses them.
+  // Reused text buffers and the sinks' argument array, one set per nesting depth; they never
+  // move while a walk uses them.
   std::vector<std::unique_ptr<Buffers>> m_buffers;
   std::vector<std::unique_ptr<Subscription[]>> m_chunks;  // subscriptions never move
   Subscription* m_free = nullptr;
