@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 QUIET   := -- --no-print-directory
 
 .DEFAULT_GOAL := help
-.PHONY: all help deps build run test sanitize tsan bench charts fuzz tour docs install package clean
+.PHONY: all help deps build run test sanitize tsan bench charts fuzz tour docs install package package-test clean
 
 help:
 	@echo "make run        build Quillby and start it (no display: the screenshot tour instead)"
@@ -24,7 +24,8 @@ help:
 	@echo "make docs       the API reference of the installed headers (Doxygen) in build/docs/html/"
 	@echo "make charts     run the broadcast and screens benchmarks and redraw their charts in docs/"
 	@echo "make install    build and install the library, its Qt widget and Quillby under PREFIX (now $(PREFIX))"
-	@echo "make package    Debian packages of the library, its Qt widget and Quillby under build/package/"
+	@echo "make package    the Debian source and binary packages (dpkg-buildpackage, lintian) under build/package/"
+	@echo "make package-test  make package, then the packages installed in a Debian 12 chroot (root; minutes)"
 	@echo "make clean      remove build/"
 	@echo "Each installs the Debian packages it needs first; JOBS=n sets the build's parallelism."
 
@@ -101,7 +102,7 @@ tour: build
 # The reference covers exactly the headers an install puts under include/: a staged install
 # of the libraries' development files. Any Doxygen warning (an undocumented member) fails.
 docs: deps build/dev/CMakeCache.txt
-	@cmake --build --preset dev -j $(JOBS) --target corvalen corvalen-widgets corvalen_deb_changelog $(QUIET)
+	@cmake --build --preset dev -j $(JOBS) --target corvalen corvalen-widgets $(QUIET)
 	@tools/make-docs.sh build/dev build/docs
 
 # install: the library, its development files and Quillby under PREFIX, built without
@@ -114,13 +115,16 @@ install:
 	@case "$(PREFIX)" in /usr|/usr/|/usr/local|/usr/local/) \
 	  if [ "$$(id -u)" -eq 0 ]; then ldconfig; fi;; esac
 
-# package: Debian packages libcorvalen1, libcorvalen-dev, libcorvalen-widgets1 and quillby
-# under build/package.
+# package: the source package and every binary package, made by dpkg-buildpackage from
+# debian/ and checked by lintian, under build/package.
 package:
 	@tools/install-deps.sh --build-only
-	@cmake --preset package >/dev/null
-	@cmake --build --preset package -j $(JOBS) $(QUIET)
-	@cd build/package && cpack -G DEB
+	@tools/make-packages.sh build/package $(JOBS)
+
+# package-test: the packages installed, used, upgraded to and purged in a Debian 12 chroot
+# (root and the Debian archive needed; skipped without them). Not part of make test.
+package-test: package
+	@tools/package-test.sh build/package build/package-test
 
 clean:
 	rm -rf build

@@ -20,8 +20,9 @@ case "${1:-}" in
   *) echo "usage: tools/install-deps.sh [--build-only]" >&2; exit 2;;
 esac
 if [ "${1:-}" = --build-only ]; then
-  # cpack's DEB generator calls dpkg-shlibdeps; file lets CPack strip the binaries.
-  packages+=(dpkg-dev file)
+  # make package: dpkg-buildpackage with debhelper, the build's tests and API reference,
+  # lintian; make package-test: a Debian 12 chroot.
+  packages+=(dpkg-dev debhelper fakeroot libgtest-dev libgmock-dev doxygen lintian debootstrap)
 else
   packages+=(
     libgtest-dev libgmock-dev
