@@ -124,7 +124,8 @@ package:
 # package-test: the packages installed, used, upgraded to and purged in a Debian 12 chroot
 # (root and the Debian archive needed; skipped without them). Not part of make test.
 package-test: package
-	@tools/package-test.sh build/package build/package-test
+	@JOBS=$(JOBS) PREVIOUS="$(PREVIOUS)" tools/package-test.sh build/package build/package-test \
+	  || [ $$? -eq 77 ]
 
 clean:
 	rm -rf build

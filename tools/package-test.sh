@@ -9,7 +9,10 @@
 #   WORK      a folder of its own: the cached base system and the chroot
 #   PREVIOUS  (environment) a folder with the packages of the previous release: they are
 #             installed first, upgraded to these with apt, and purged
+#   JOBS      (environment) the parallelism of the build in the chroot (default: nproc)
 #
+# 0. From the source package, apt-get build-dep and dpkg-buildpackage build every binary
+#    package.
 # 1. apt install ./libcorvalen-widgets-dev_*.deb alone (the other packages from a local
 #    repository, as from a PPA) brings exactly what the table below says; consumers of
 #    the CMake package and of pkg-config build and run against it.
@@ -180,6 +183,26 @@ copy_consumers() {
   cp -r "$root_dir/tests/package/consumer" "$root_dir/tests/package/consumer-widgets" \
     "$root/tmp/consumers/"
 }
+
+# 0. The source package builds every binary package in the bare system, with the build
+#    dependencies that apt-get build-dep installs.
+dsc=$(ls "$packages"/corvalen_*.dsc 2>/dev/null | head -1)
+if [ -n "$dsc" ]; then
+  step "dpkg-source -x $(basename "$dsc"); apt-get build-dep; dpkg-buildpackage -us -uc"
+  mkdir -p "$root/tmp/build"
+  cp "$dsc" "$packages"/corvalen_*.tar.* "$root/tmp/build/"
+  apt_get install dpkg-dev >>"$work/apt.log" 2>&1 || fail "installing dpkg-dev failed"
+  in_chroot "cd /tmp/build && dpkg-source -x $(basename "$dsc") source >/dev/null" ||
+    fail "the source package does not unpack"
+  apt_get build-dep ./tmp/build/source >>"$work/apt.log" 2>&1 || fail "apt-get build-dep failed"
+  in_chroot "cd /tmp/build/source && DEB_BUILD_OPTIONS=parallel=${JOBS:-$(nproc)} dpkg-buildpackage -us -uc" \
+    >"$work/build.log" 2>&1 || { tail -30 "$work/build.log"; fail "dpkg-buildpackage failed (see $work/build.log)"; }
+  built=$(cd "$root/tmp/build" && ls ./*.deb | sed 's|.*/||' | sort)
+  expected=$(cd "$packages" && ls ./*.deb | sed 's|.*/||' | sort)
+  [ "$built" = "$expected" ] || fail "the chroot built $(echo $built), make package $(echo $expected)"
+  rm -rf "$root/tmp/build"
+  purge_all_and_compare "the build"
+fi
 
 # 1. A widget consumer.
 step "apt install ./libcorvalen-widgets-dev_*.deb"
