@@ -12,6 +12,7 @@ packages=(
   libxml2-dev
   qt6-base-dev
   qt6-tools-dev libqt6opengl6-dev
+  qt6-declarative-dev
   qt6-wayland
   fonts-ipafont-gothic
 )
@@ -30,6 +31,8 @@ else
     clang libclang-rt-14-dev
     xvfb xauth
     qt6-tools-dev-tools
+    qt6-declarative-dev-tools qml6-module-qttest qml6-module-qtquick qml6-module-qtquick-window
+    qml6-module-qtqml-workerscript qml6-module-qtquick-controls qml6-module-qtquick-templates
     desktop-file-utils appstream
     doxygen
   )
