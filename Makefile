@@ -101,7 +101,7 @@ tour: build
 # The reference covers exactly the headers an install puts under include/: a staged install
 # of the libraries' development files. Any Doxygen warning (an undocumented member) fails.
 docs: deps build/dev/CMakeCache.txt
-	@cmake --build --preset dev -j $(JOBS) --target corvalen corvalen-widgets corvalen_deb_changelog $(QUIET)
+	@cmake --build --preset dev -j $(JOBS) --target corvalen corvalen-widgets corvalen-qml corvalen_deb_changelog $(QUIET)
 	@tools/make-docs.sh build/dev build/docs
 
 # install: the library, its development files and Quillby under PREFIX, built without
