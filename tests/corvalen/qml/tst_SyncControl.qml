@@ -195,10 +195,12 @@ TestCase {
     }
 
     function test_eventUsedAfterItsHandler_data() {
-        const rows = ["handle", "msg", "param1", "pram2", "delivery", "collect", "cancel"].map(
-            p => ({ tag: "read " + p, property: p, write: false }));
-        return rows.concat([{ tag: "write collect", property: "collect", write: true },
-                            { tag: "write cancel", property: "cancel", write: true }]);
+        const rows = [];
+        for (const p of ["handle", "msg", "param1", "pram2", "delivery", "collect", "cancel"])
+            rows.push({ tag: "read " + p, property: p, write: false });
+        rows.push({ tag: "write collect", property: "collect", write: true });
+        rows.push({ tag: "write cancel", property: "cancel", write: true });
+        return rows;
     }
 
     function test_eventUsedAfterItsHandler(data) {
