@@ -15,63 +15,90 @@ void CorvalenEvent::Close() { m_event = nullptr; }
 
 bool CorvalenEvent::isValid() const { return m_event != nullptr; }
 
-::corvalen::CorvalenEvent* CorvalenEvent::Live(const char* property) const {
+void CorvalenEvent::CheckLive(const char* property) const {
   if (m_event == nullptr && m_engine != nullptr) {
     m_engine->throwError(QJSValue::ReferenceError,
                          QStringLiteral("CorvalenEvent.%1 used after its handler returned: the "
                                         "event is valid only inside onCorvalen")
                              .arg(QLatin1String(property)));
   }
-  return m_event;
 }
 
-int CorvalenEvent::handle() const {
-  const auto* event = Live("handle");
-  return event != nullptr ? event->Handle : 0;
-}
+int CorvalenEvent::handle() const { return m_event != nullptr ? m_event->Handle : 0; }
 
-int CorvalenEvent::msg() const {
-  const auto* event = Live("msg");
-  return event != nullptr ? event->Msg : 0;
-}
+int CorvalenEvent::msg() const { return m_event != nullptr ? m_event->Msg : 0; }
 
-int CorvalenEvent::param1() const {
-  const auto* event = Live("param1");
-  return event != nullptr ? event->Param1 : 0;
-}
+int CorvalenEvent::param1() const { return m_event != nullptr ? m_event->Param1 : 0; }
 
-int CorvalenEvent::pram2() const {
-  const auto* event = Live("pram2");
-  return event != nullptr ? event->Pram2 : 0;
-}
+int CorvalenEvent::pram2() const { return m_event != nullptr ? m_event->Pram2 : 0; }
 
 QString CorvalenEvent::delivery() const {
-  const auto* event = Live("delivery");
-  if (event == nullptr) return {};
+  if (m_event == nullptr) return {};
   // The copy is this control's own and read-only here, so it is converted once.
   if (!m_deliveryRead) {
-    m_delivery = QString::fromStdString(event->Delivery);
+    m_delivery = QString::fromStdString(m_event->Delivery);
     m_deliveryRead = true;
   }
   return m_delivery;
 }
 
 QString CorvalenEvent::collect() const {
-  const auto* event = Live("collect");
-  return event != nullptr ? QString::fromStdString(event->Collect) : QString();
+  return m_event != nullptr ? QString::fromStdString(m_event->Collect) : QString();
 }
 
 void CorvalenEvent::setCollect(const QString& collect) {
-  if (auto* event = Live("collect")) event->Collect = collect.toStdString();
+  if (m_event != nullptr) m_event->Collect = collect.toStdString();
 }
 
-bool CorvalenEvent::cancel() const {
-  const auto* event = Live("cancel");
-  return event != nullptr && event->Cancel;
-}
+bool CorvalenEvent::cancel() const { return m_event != nullptr && m_event->Cancel; }
 
 void CorvalenEvent::setCancel(bool cancel) {
-  if (auto* event = Live("cancel")) event->Cancel = cancel;
+  if (m_event != nullptr) m_event->Cancel = cancel;
+}
+
+int CorvalenEvent::scriptHandle() const {
+  CheckLive("handle");
+  return handle();
+}
+
+int CorvalenEvent::scriptMsg() const {
+  CheckLive("msg");
+  return msg();
+}
+
+int CorvalenEvent::scriptParam1() const {
+  CheckLive("param1");
+  return param1();
+}
+
+int CorvalenEvent::scriptPram2() const {
+  CheckLive("pram2");
+  return pram2();
+}
+
+QString CorvalenEvent::scriptDelivery() const {
+  CheckLive("delivery");
+  return delivery();
+}
+
+QString CorvalenEvent::scriptCollect() const {
+  CheckLive("collect");
+  return collect();
+}
+
+void CorvalenEvent::setScriptCollect(const QString& collect) {
+  CheckLive("collect");
+  setCollect(collect);
+}
+
+bool CorvalenEvent::scriptCancel() const {
+  CheckLive("cancel");
+  return cancel();
+}
+
+void CorvalenEvent::setScriptCancel(bool cancel) {
+  CheckLive("cancel");
+  setCancel(cancel);
 }
 
 }  // namespace corvalen::qml

@@ -116,9 +116,13 @@ QJSValue SyncControl::syncEvent(double handle, double msg, double param1, double
                                    answer);
   } catch (const std::exception& error) {
     // A C++ exception must not unwind through the JavaScript engine's frames.
-    if (engine)
+    if (engine) {
       engine->throwError(QStringLiteral("SyncControl.syncEvent: a receiver failed: %1")
                              .arg(QString::fromUtf8(error.what())));
+    }
+    return {};
+  } catch (...) {
+    if (engine) engine->throwError(QStringLiteral("SyncControl.syncEvent: a receiver failed"));
     return {};
   }
   if (engine == nullptr) return {};
@@ -136,7 +140,10 @@ void SyncControl::Deliver(::corvalen::CorvalenEvent& event) {
   std::unique_ptr<CorvalenEvent> owned;
   QJSValue wrapper;
   if (engine != nullptr) {
-    WatchHandlerErrors(engine);
+    if (!m_watchingErrors) {
+      WatchHandlerErrors(engine);
+      m_watchingErrors = true;
+    }
     // The engine owns the event from now on: a script may keep it, and the collector frees it
     // once none does. The wrapper keeps it alive through the emission.
     wrapper = engine->newQObject(qmlEvent);

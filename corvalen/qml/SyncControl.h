@@ -58,6 +58,7 @@ class CORVALEN_QML_EXPORT SyncControl : public QObject {
   void Deliver(::corvalen::CorvalenEvent& event);
 
   ::corvalen::SyncControl m_control;
+  bool m_watchingErrors = false;  // its engine reports handler errors to the deliveries
 };
 
 }  // namespace corvalen::qml

@@ -208,7 +208,13 @@ TEST_F(MixedFacesTest, QmlSeesTheValuesAndAnswersTheWidgetSender) {
   EXPECT_FALSE(widget->SyncEvent(-5, 6, 7, 8, "名刺", collect));
   EXPECT_EQ(collect, "前;plain;qmlA;qmlB;widget;");
   ASSERT_FALSE(kept.isNull()) << "the engine frees the event only when it collects garbage";
+  // Read from C++ afterwards, it gives defaults and leaves the engine without a pending error.
   EXPECT_FALSE(kept->isValid());
+  EXPECT_EQ(kept->msg(), 0);
+  EXPECT_EQ(kept->collect(), QString());
+  kept->setCancel(true);
+  EXPECT_FALSE(kept->cancel());
+  EXPECT_EQ(engine.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
 
 TEST_F(MixedFacesTest, QmlHandlersDeleteAndMakeControlsDuringDelivery) {
