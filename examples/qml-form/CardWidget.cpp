@@ -28,14 +28,14 @@ CardWidget::CardWidget(std::int32_t id, const QString& title, QWidget* parent)
       m_id(id),
       m_name(new QLineEdit),
       m_phone(new QLineEdit),
-      m_unsaved(new QCheckBox(tr("Unsaved"))),
+      m_unsaved(new QCheckBox(QStringLiteral("Unsaved"))),
       m_status(new QLabel),
       m_control(new corvalen::SyncControlWidget(this)) {
   setWindowTitle(title);
   auto* fields = new QFormLayout;
-  fields->addRow(tr("Name"), m_name);
-  fields->addRow(tr("Telephone"), m_phone);
-  auto* sync = new QPushButton(tr("Sync"));
+  fields->addRow(QStringLiteral("Name"), m_name);
+  fields->addRow(QStringLiteral("Telephone"), m_phone);
+  auto* sync = new QPushButton(QStringLiteral("Sync"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_unsaved);
   buttons->addWidget(sync);
@@ -92,12 +92,12 @@ void CardWidget::Sync() {
   std::string vetoedBy;
   if (!m_control->SyncEvent(m_id, kMsgCard, kPhaseAsk, 0, payload, vetoedBy)) {
     m_status->setText(
-        tr("Vetoed by: %1")
+        QStringLiteral("Vetoed by: %1")
             .arg(QString::fromStdString(vetoedBy).trimmed().replace('\n', QStringLiteral(", "))));
     return;
   }
   std::string unused;
   m_control->SyncEvent(m_id, kMsgCard, kPhaseCommit, 0, payload, unused);
   SetUnsaved(false);
-  m_status->setText(tr("Committed to every window"));
+  m_status->setText(QStringLiteral("Committed to every window"));
 }

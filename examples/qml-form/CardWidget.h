@@ -16,8 +16,6 @@ class SyncControlWidget;
 
 // The widget window of the card, speaking the same messages as CardWindow.qml.
 class CardWidget : public QWidget {
-  Q_OBJECT
-
  public:
   // `id` tells this window's own messages from the others'.
   CardWidget(std::int32_t id, const QString& title, QWidget* parent = nullptr);

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 #ifdef QML_FORM_IMPORT_PATH
   engine.addImportPath(QStringLiteral(QML_FORM_IMPORT_PATH));
 #endif
-  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/QmlForm/CardWindow.qml")));
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml-form/CardWindow.qml")));
   if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
   const auto open = [&component](int handle, const QString& title, int x) {
     std::unique_ptr<QObject> window(component.createWithInitialProperties(
