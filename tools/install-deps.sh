@@ -31,8 +31,9 @@ else
     clang libclang-rt-14-dev
     xvfb xauth
     qt6-tools-dev-tools
-    qt6-declarative-dev-tools qml6-module-qttest qml6-module-qtquick qml6-module-qtquick-window
+    qml6-module-qttest qml6-module-qtquick qml6-module-qtquick-window
     qml6-module-qtqml-workerscript qml6-module-qtquick-controls qml6-module-qtquick-templates
+    qml6-module-qtquick-layouts
     desktop-file-utils appstream
     doxygen
   )
