@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -46,21 +48,29 @@ class DeliveryScope {
 
 const QString kWatcherName = QStringLiteral("corvalen-qml-handler-errors");
 
-// The engine reports a handler's uncaught error as a warning, synchronously, before the
-// emission returns, and tells its emitter nothing: one watcher per engine marks the innermost
-// running delivery of that engine as failed.
+// The engine reports an error a handler throws as a warning, synchronously, before the emission
+// returns, and tells its emitter nothing: one watcher per engine marks the innermost running
+// delivery of that engine as failed. Other warnings (a binding loop the handler caused, say) do
+// not fail it; an uncaught error's description is its name and message.
+bool IsUncaughtError(const QQmlError& warning) {
+  static const QRegularExpression kErrorName(QStringLiteral("^[A-Za-z]*Error(: |$)"));
+  return kErrorName.match(warning.description()).hasMatch();
+}
+
 void WatchHandlerErrors(QQmlEngine* engine) {
   if (engine->findChild<QObject*>(kWatcherName, Qt::FindDirectChildrenOnly) != nullptr) return;
   auto* watcher = new QObject(engine);
   watcher->setObjectName(kWatcherName);
-  QObject::connect(engine, &QQmlEngine::warnings, watcher, [engine](const QList<QQmlError>&) {
-    for (Delivery* delivery = t_innermost; delivery != nullptr; delivery = delivery->outer) {
-      if (delivery->engine == engine) {
-        delivery->failed = true;
-        return;
-      }
-    }
-  });
+  QObject::connect(
+      engine, &QQmlEngine::warnings, watcher, [engine](const QList<QQmlError>& warnings) {
+        if (std::none_of(warnings.begin(), warnings.end(), IsUncaughtError)) return;
+        for (Delivery* delivery = t_innermost; delivery != nullptr; delivery = delivery->outer) {
+          if (delivery->engine == engine) {
+            delivery->failed = true;
+            return;
+          }
+        }
+      });
 }
 
 // The integer an argument names, if it is one of the signed 32-bit range.

@@ -24,12 +24,12 @@ namespace corvalen::qml {
 /// The QML type SyncControl: a non-visual object that owns one hub subscription for as long as
 /// it lives, emits corvalen for every broadcast it receives and sends with syncEvent.
 ///
-/// A JavaScript error thrown by a handler of corvalen is reported by the engine as QML
-/// reports errors (a warning with file and line); it does not reach the sender, as no QML
-/// signal handler passes errors back to its emitter. That control counts as having answered
-/// without cancelling, whatever the handler had set, and the broadcast goes on. An error in
-/// anything the handler runs synchronously and does not catch (a binding it changes, another
-/// handler) counts the same.
+/// A JavaScript error (an Error object of any kind) thrown by a handler of corvalen is reported
+/// by the engine as QML reports errors (a warning with file and line); it does not reach the
+/// sender, as no QML signal handler passes errors back to its emitter. That control counts as
+/// having answered without cancelling, whatever the handler had set, and the broadcast goes on.
+/// An uncaught error in anything the handler runs synchronously (a binding it changes, another
+/// handler) counts the same; a warning that is no error (a binding loop) does not.
 class CORVALEN_QML_EXPORT SyncControl : public QObject {
   Q_OBJECT
   QML_ELEMENT

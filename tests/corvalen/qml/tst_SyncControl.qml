@@ -174,10 +174,23 @@ TestCase {
         compare(controls[1].received.map(r => r.msg), [2, 1]);
     }
 
+    // What a handler's binding writes to.
+    QtObject {
+        id: sink
+        property int value
+    }
+
     function test_throwingHandler_data() {
         return [
-            { tag: "throws before answering", cancelFirst: false },
-            { tag: "cancels, then throws", cancelFirst: true },
+            { tag: "throws before answering", cancelFirst: false, fault: "throw",
+              warning: "Error: the handler failed", accepted: true },
+            { tag: "cancels, then throws", cancelFirst: true, fault: "throw",
+              warning: "Error: the handler failed", accepted: true },
+            { tag: "cancels, then fails on null", cancelFirst: true, fault: "null",
+              warning: "TypeError: Cannot read property 'x' of null", accepted: true },
+            // A warning that is no error of the handler leaves its answer alone.
+            { tag: "cancels, and a binding it sets warns", cancelFirst: true, fault: "binding",
+              warning: "Binding loop detected", accepted: false },
         ];
     }
 
@@ -185,11 +198,14 @@ TestCase {
         const controls = [make("c0"), make("thrower"), make("c2")];
         controls[1].onMessage = (event) => {
             if (data.cancelFirst) event.cancel = true;
-            throw new Error("the handler failed");
+            if (data.fault === "throw") throw new Error("the handler failed");
+            if (data.fault === "null") return null.x;
+            sink.value = Qt.binding(() => sink.value + 1);
         };
-        ignoreWarning(new RegExp("tst_SyncControl\\.qml:\\d+: Error: the handler failed"));
+        ignoreWarning(new RegExp("tst_SyncControl\\.qml:\\d+:.*" + data.warning));
         const result = controls[0].syncEvent(0, 1, 0, 0, "", "");
-        compare(result.accepted, true, "the thrower answered without cancelling");
+        sink.value = 0;
+        compare(result.accepted, data.accepted);
         compare(result.collect, "c0;thrower;c2;");
         compare(controls[2].received.length, 1, "the broadcast went on");
     }
