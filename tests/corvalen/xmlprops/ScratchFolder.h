@@ -22,8 +22,9 @@ class TemporaryFolder {
   TemporaryFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "xmlprops-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::filesystem::filesystem_error(
-        "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::filesystem::filesystem_error("mkdtemp", pattern,
+                                              std::error_code(errno, std::generic_category()));
     m_dir = pattern;
   }
   ~TemporaryFolder() {
