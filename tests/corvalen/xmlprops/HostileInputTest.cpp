@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"overlong_utf8", "<a>\xc0\xbc</a>", Refusal::WithReason},
         HostileCase{"nul_byte", std::string("<a>x\0y</a>", 10), Refusal::WithReason},
         HostileCase{"control_character_reference", "<a>&#1;</a>", Refusal::WithReason}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST(Hostile, DepthWithinTheLimitLoads) {
   XMLPropertyLoader loader;
