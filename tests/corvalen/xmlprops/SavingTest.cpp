@@ -237,7 +237,8 @@ TEST_F(Saving, WithoutProcTheFileIsStillReplaced) {
 
 TEST_F(Saving, NoTemporaryFileOutlivesAKilledSave) {
   XMLPropertyLoader loader;
-  for (int i = 0; i < 2000; ++i) loader.Prop("p" + std::to_string(i), std::string(2000, 'v'));
+  for (int i = 0; i < 2000; ++i)
+    loader.Prop(std::string("p").append(std::to_string(i)), std::string(2000, 'v'));
   const std::string path = PathOf("doc.xml");
   for (int trial = 0; trial < 20; ++trial) {
     const pid_t child = ::fork();
