@@ -115,7 +115,9 @@ endif()
 # 5. The QML module: its files under <libdir>/qt6/qml/Corvalen, `import Corvalen` through
 # QML_IMPORT_PATH alone, and the Qml component for a program that links its library.
 if(QML)
-  file(GLOB_RECURSE qmldir_files "${STAGE}/*/qt6/qml/Corvalen/qmldir")
+  # Qt's import folder is <libdir>/qt6/qml, or Qt's own where the install goes where Qt is.
+  file(GLOB_RECURSE qmldir_files "${STAGE}/*/qmldir")
+  list(FILTER qmldir_files INCLUDE REGEX "/qt6/qml/Corvalen/qmldir$")
   if(NOT qmldir_files)
     message(FATAL_ERROR "the stage lacks the QML module Corvalen")
   endif()
