@@ -19,7 +19,9 @@
 # 2. quillby starts on Xvfb from its menu entry.
 # 3. The Designer plugin's package makes Designer load the plugin from Qt's plugin folder,
 #    and QUiLoader lists the control.
-# 4. Purging everything installed leaves no file behind; with PREVIOUS, the same after an
+# 4. With the QML module's packages, `import Corvalen` needs no import path, and a C++
+#    program links the module's library through the Qml component.
+# 5. Purging everything installed leaves no file behind; with PREVIOUS, the same after an
 #    upgrade from the previous release.
 set -euo pipefail
 packages=$(cd "${1:?usage: tools/package-test.sh PACKAGES WORK}" && pwd)
@@ -42,6 +44,9 @@ libcorvalen-dev              | usr/include/corvalen/sync/SyncControl.h usr/lib/*
 libcorvalen-widgets1         | usr/lib/*/libcorvalen-widgets.so.1                              | libcorvalen1 libqt6widgets6
 libcorvalen-widgets-dev      | usr/include/corvalen/widgets/SyncControlWidget.h usr/lib/*/libcorvalen-widgets.so usr/lib/*/pkgconfig/corvalen-widgets.pc usr/lib/*/cmake/Corvalen/CorvalenWidgetsTargets.cmake | libcorvalen-dev libcorvalen-widgets1 libcorvalen1 qt6-base-dev
 libcorvalen-widgets-designer | usr/lib/*/qt6/plugins/designer/libcorvalen-widgets-designer.so | libcorvalen-widgets1 libqt6designer6
+libcorvalen-qml1             | usr/lib/*/libcorvalen-qml.so.1                                  | libcorvalen1 libqt6qml6
+qml6-module-corvalen         | usr/lib/*/qt6/qml/Corvalen/qmldir usr/lib/*/qt6/qml/Corvalen/libcorvalen-qmlplugin.so | libcorvalen-qml1
+libcorvalen-qml-dev          | usr/include/corvalen/qml/SyncControl.h usr/lib/*/libcorvalen-qml.so usr/lib/*/cmake/Corvalen/CorvalenQmlTargets.cmake | libcorvalen-dev libcorvalen-qml1 qt6-declarative-dev
 corvalen-doc                 | usr/share/doc/corvalen-doc/html/index.html usr/share/doc-base/corvalen-doc.corvalen |
 quillby                      | usr/bin/quillby usr/share/applications/org.corvalen.Quillby.desktop usr/share/metainfo/org.corvalen.Quillby.metainfo.xml usr/share/icons/hicolor/scalable/apps/org.corvalen.Quillby.svg usr/share/man/man1/quillby.1.gz | libcorvalen1 fonts-ipafont-gothic qt6-translations-l10n
 "
@@ -181,7 +186,7 @@ copy_consumers() {
   rm -rf "$root/tmp/consumers"
   mkdir -p "$root/tmp/consumers"
   cp -r "$root_dir/tests/package/consumer" "$root_dir/tests/package/consumer-widgets" \
-    "$root/tmp/consumers/"
+    "$root_dir/tests/package/consumer-qml" "$root/tmp/consumers/"
 }
 
 # 0. The source package builds every binary package in the bare system, with the build
@@ -278,11 +283,26 @@ in_chroot --net '
   grep -q "plugin=1" /tmp/uiloader.out
 ' || fail "Designer or QUiLoader did not find the plugin"
 step "Designer loaded the plugin from Qt's plugin folder; QUiLoader lists the control"
+# 4. The QML module from Qt's import folder, and its library for a C++ program.
+step "apt install ./qml6-module-corvalen_*.deb ./libcorvalen-qml-dev_*.deb"
+apt_get install ./srv/new/qml6-module-corvalen_*.deb ./srv/new/libcorvalen-qml-dev_*.deb \
+  >>"$work/apt.log" 2>&1 || fail "installing the QML module failed"
+check_table
+copy_consumers
+in_chroot '
+  cd /tmp/consumers
+  cmake -S consumer-qml -B build/qml -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/qml >/dev/null
+  QT_QPA_PLATFORM=offscreen build/qml/consumer-import | tee /tmp/qml.out
+  grep -qx "qml=seen" /tmp/qml.out
+  QT_QPA_PLATFORM=offscreen build/qml/consumer | grep -q "qml=seen type=1 verdict=1 collect=cpp"
+' || fail "import Corvalen or the Qml component did not work"
+step "import Corvalen found the module in Qt's import folder; the Qml component linked"
 apt_get install ./srv/new/corvalen-doc_*.deb >>"$work/apt.log" 2>&1 || fail "installing corvalen-doc failed"
 check_table
 purge_all_and_compare install
 
-# 4. Upgrades from the previous release: with apt from a repository of the new packages
+# 5. Upgrades from the previous release: with apt from a repository of the new packages
 #    (the upgrade keeps what was installed), and with apt install ./*.deb straight over it
 #    (files that moved to other packages change hands).
 if [ -n "${PREVIOUS:-}" ]; then
