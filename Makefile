@@ -22,13 +22,17 @@ else
   OUT   := >/dev/null
 endif
 DEPS    := tools/install-deps.sh
-# $(call build,PRESET[,TARGETS]): builds a preset (or some of its targets), quietly.
-build    = tools/quietly.sh build build/$(1)/build.log \
+# $(call build,PRESET[,TARGETS]): builds a preset (or some of its targets), quietly, with
+# JOBS jobs whatever -j this make was given.
+build    = tools/quietly.sh build build/$(1)/build.log env -u MAKEFLAGS -u MFLAGS \
              cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2)) $(QUIET)
 # $(call ctest,PRESET): runs a preset's tests, quietly.
 ctest    = tools/quietly.sh test build/$(1)/test.log ctest --preset $(1) -j $(JOBS)
 
 .DEFAULT_GOAL := help
+# The targets' steps run in order (packages, configure, build, tests); the builds themselves
+# run JOBS jobs.
+.NOTPARALLEL:
 .PHONY: all help deps build run test sanitize tsan bench charts charts-update fuzz tour docs \
         install package clean
 
