@@ -34,11 +34,12 @@ case "$kind" in
     fi
     ;;
   test)
-    # A passing test is one "Start" and one "Passed" (or "Skipped") line: both are left
-    # out. A failing one keeps its line and the output ctest prints after it.
+    # A passing test is one "Start" and one "Passed" line: both are left out (a skipped one is
+    # listed once in the tally's "did not run"). A failing one keeps its line and the output
+    # ctest prints after it.
     set +e
     "$@" 2>&1 | tee "$log" |
-      grep -Ev --line-buffered '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* (Passed|\*+Skipped) +[0-9.]+ sec$|^Test project |^$'
+      grep -Ev --line-buffered '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*( Passed|\*+Skipped) +[0-9.]+ sec$|^Test project |^$'
     rc=${PIPESTATUS[0]}
     set -e
     echo "the whole output: $log"
