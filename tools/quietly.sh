@@ -18,10 +18,11 @@ mkdir -p "$(dirname "$log")"
 rc=0
 case "$kind" in
   build)
-    # Progress lines of the Makefile generator, of Qt's code generators and of CMake when it
-    # configures again; everything else (a warning, an error) is shown.
+    # Progress lines ("[ 42%] …": the Makefile generator's own, and the messages of Qt's code
+    # generators and custom commands) and CMake's when it configures again; everything else
+    # (a warning, an error) is shown.
     "$@" >"$log" 2>&1 || rc=$?
-    grep -Ev '^\[ *[0-9]+%\] (Building|Linking|Built target|Automatic MOC|Automatic RCC|Running (rcc|moc|uic)|Generating|Copying|Creating)|^\[ *[0-9]+%\] $|^(Scanning dependencies|Consolidate compiler generated dependencies)|^g?make(\[[0-9]+\])?: (Entering|Leaving) directory|^AutoMoc|^AutoUic|^AutoRcc|^-- ' \
+    grep -Ev '^\[ *[0-9]+%\] |^\[ *[0-9]+%\]$|^(Scanning dependencies|Consolidate compiler generated dependencies)|^g?make(\[[0-9]+\])?: (Entering|Leaving) directory|^AutoMoc|^AutoUic|^AutoRcc|^-- ' \
       "$log" || true
     compiled=$(grep -Ec '^\[ *[0-9]+%\] Building' "$log" || true)
     linked=$(grep -Ec '^\[ *[0-9]+%\] Linking' "$log" || true)
