@@ -13,6 +13,10 @@ QUILLBY := build/dev/quillby/quillby
 V       ?= 0
 export V
 
+# A benchmark piped through its filter still fails the target when it fails.
+SHELL   := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+
 # No "Entering/Leaving directory" lines, from this make or from CMake's sub-makes.
 MAKEFLAGS += --no-print-directory
 QUIET   := -- --no-print-directory
