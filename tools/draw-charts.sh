@@ -32,7 +32,8 @@ if [ -f "$hub" ]; then
   plots=()
   for entry in \
       "BM_SyncEvent|SyncControl, typed" \
-      "BM_PublishedSyncEvent|published names (Catalogue, Invoke, EventSink)" \
+      "BM_PublishedSyncEvent|published names, public API (Catalogue, Invoke, EventSink)" \
+      "BM_ProgramSyncEvent|published names through SyncHost, as the screens call" \
       "BM_PlainLoop|plain loop, fresh copy" \
       "BM_PlainLoopReusedBuffer|plain loop, reused buffer" \
       "BM_QtSignal<Copy::Fresh>|Qt 6 signal, fresh copy" \
