@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/hub/QtEmitter.h"
+#include "corvalen/Variant.h"
 #include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/catalogue/EventSink.h"
-#include "corvalen/Variant.h"
 #include "corvalen/sync/SyncControl.h"
 #include "quillby/toolkit/SyncHost.h"
 
@@ -165,8 +165,8 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
         events, [](std::int32_t, std::span<corvalen::Variant> args) {
           const std::string& delivery = args[kDelivery].AsString();
           benchmark::DoNotOptimize(delivery.data());
-          g_sink += delivery.size() + static_cast<std::size_t>(args[kHandle].AsInteger() +
-                                                               args[kMsg].AsInteger());
+          g_sink += delivery.size() +
+                    static_cast<std::size_t>(args[kHandle].AsInteger() + args[kMsg].AsInteger());
         }));
   }
   std::array<corvalen::Variant, 6> args{0, 0, 0, 0, AlignedRoom(), ""};
