@@ -51,7 +51,9 @@ class CORVALEN_EXPORT Dispatch {
 
   /// Attaches the host's event sink, which must answer to this object's event interface;
   /// a sink attached before is replaced, and a null sink detaches. The object keeps the sink
-  /// alive while attached and while an event to it runs.
+  /// alive while attached and while an event to it runs. A sink that raises while it handles
+  /// an event answers nothing (its by-reference arguments are not taken), and the error ends
+  /// the broadcast and reaches the caller of the call that raised the event.
   /// Raises Error 438 when the object raises no events, 13 when the sink's interface is not
   /// the object's event interface.
   virtual void Advise(std::shared_ptr<Dispatch> sink);
