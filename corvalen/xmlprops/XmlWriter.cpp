@@ -132,14 +132,9 @@ void AppendEndTag(std::string& out, const xmlNode* element) {
   out += '>';
 }
 
+// A section never holds "]]>": the parser ends it there, and SetText refuses it.
 void AppendCData(std::string& out, std::string_view text) {
   out += "<![CDATA[";
-  // "]]>" cannot stand inside one section: split it over two.
-  for (std::size_t end; (end = text.find("]]>")) != std::string_view::npos;) {
-    out.append(text, 0, end + 2);
-    out += "]]><![CDATA[";
-    text.remove_prefix(end + 2);
-  }
   out += text;
   out += "]]>";
 }

@@ -197,11 +197,26 @@ TEST(LoadErrors, CarryTheReasonWhenNeitherParseSucceeds) {
 }
 
 TEST(LoadErrors, HaveNoReasonWhenOnlyTheWrappedTextFails) {
-  for (const char* text : {"<?xml version=\"1.0\"?><a/>", "<!DOCTYPE a><a/>",
-                           "<!DOCTYPE xmlpropertyloader_root [<!ENTITY e \"x\">]>"
-                           "<xmlpropertyloader_root>&e;</xmlpropertyloader_root>"}) {
+  for (const char* text :
+       {"<?xml version=\"1.0\"?><a/>", "<?xml version=\"1.0\"?><xmlpropertyloader_item/>"}) {
     XMLPropertyLoader loader;
     EXPECT_EQ(RaisedBy([&] { loader.XML(text); }), kLoadFailedAlone) << text;
+  }
+}
+
+// A document type never loads, whatever it declares and whatever the root is called: the
+// records never carry one.
+TEST(LoadErrors, ADocumentTypeIsRefusedWithTheReason) {
+  for (const char* text : {"<!DOCTYPE a><a/>",
+                           "<!DOCTYPE xmlpropertyloader_root>"
+                           "<xmlpropertyloader_root><a>1</a></xmlpropertyloader_root>",
+                           "<!DOCTYPE xmlpropertyloader_root [<!ENTITY e \"x\">]>"
+                           "<xmlpropertyloader_root>&e;</xmlpropertyloader_root>",
+                           "<!DOCTYPE r [<!ATTLIST r a CDATA \"d\">]><r/>"}) {
+    XMLPropertyLoader loader;
+    const testing::Raised raised = RaisedBy([&] { loader.XML(text); });
+    EXPECT_TRUE(IsLoadFailedWithReason(raised)) << text << ": " << raised;
+    EXPECT_EQ(loader.XML(), "");
   }
 }
 
