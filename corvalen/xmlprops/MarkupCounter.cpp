@@ -16,6 +16,7 @@ constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多�
 constexpr std::string_view kTooManyInDocument = "文書の属性が多すぎます。";
 constexpr std::string_view kValueTooLong = "値が長すぎます。";
 constexpr std::string_view kNoDeclarations = "文書型宣言などの宣言は読み込めません。";
+constexpr std::string_view kNul = "NUL 文字は XML に書けません。";
 constexpr std::string_view kUnknownEncoding = "この文字符号化のファイルは読み込めません。";
 
 // Longer than any declaration a writer makes; a longer one is not read for its encoding.
@@ -194,6 +195,8 @@ bool MarkupCounter::Declaration() noexcept {
 }
 
 bool MarkupCounter::Unit(std::uint32_t u) noexcept {
+  // libxml2 takes a NUL for the end of its input: what follows would be silently dropped.
+  if (u == 0) return Refuse(kNul);
   if (m_lead != Lead::None) {
     if (m_trail) {
       m_trail = false;

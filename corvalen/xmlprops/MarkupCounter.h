@@ -19,7 +19,8 @@ inline constexpr std::size_t kMaxDocumentAttributes = 100'000;
 // Reads the raw bytes of a text or file before libxml2 does and refuses, before they are
 // parsed, what would make the parse cost more than its size: too many attributes in one
 // element or in the document, an attribute value or CDATA section longer than a value may
-// be, and any declaration (a document type brings defaulted attributes, entities and an
+// be, a NUL character (libxml2 would stop reading there and drop the rest), and any
+// declaration (a document type brings defaulted attributes, entities and an
 // internal subset the records never use). Bytes are fed in pieces as they are read; a
 // refusal is final.
 //

@@ -410,10 +410,6 @@ bool XMLPropertyLoader::AddData() { return Self().AddData(); }
 void XMLPropertyLoader::SaveData(const std::string& pstrPath) {
   Impl& self = Self();
   if (!self.mobjDoc) RaiseNoObject();
-  // The system would read the name only up to the NUL: another file than the one named.
-  if (pstrPath.find('\0') != std::string::npos) {
-    throw Error(xmlprops::kErrDom, "ファイルの名前に NUL 文字があります。");
-  }
   self.mobjDoc->Save(pstrPath);
 }
 

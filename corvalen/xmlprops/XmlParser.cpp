@@ -249,6 +249,8 @@ xmlParserCtxt* XmlParser::Context() {
 
 ParseResult XmlParser::Text(std::string_view text) {
   if (text.size() > kMaxDocumentBytes) return Refused("テキストが長すぎます。");
+  // libxml2 would end the text at a NUL and drop the rest.
+  if (text.find('\0') != std::string_view::npos) return Refused("NUL 文字は XML に書けません。");
   if (text.size() >= kFewestBytesToCount) {
     MarkupCounter counter(MarkupCounter::Input::Text);
     if (!counter.Feed(text) || !counter.Finish()) return Refused(counter.Refusal());
