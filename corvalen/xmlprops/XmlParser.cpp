@@ -68,6 +68,7 @@ struct Limits {
   const xmlNode* textNode = nullptr;
   std::size_t textLength = 0;
   int maxDepth = 0;
+  std::size_t attributes = 0;
 };
 
 void Refuse(xmlParserCtxt* ctxt, std::string_view why) {
@@ -120,13 +121,19 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
                     int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
                     int nb_defaulted, const xmlChar** attributes) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  if (static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces) >
-      kMaxAttributes) {
+  // The same limits the count before parsing applies, for whatever it does not see.
+  const std::size_t count =
+      static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces);
+  auto* limits = static_cast<Limits*>(ctxt->_private);
+  if (count > kMaxAttributes) {
     Refuse(ctxt, kTooManyAttributes);
     return;
   }
+  if (limits && (limits->attributes += count) > kMaxDocumentAttributes) {
+    Refuse(ctxt, "文書の属性が多すぎます。");
+    return;
+  }
   // nodeNr counts the open elements: the parent's depth.
-  auto* limits = static_cast<Limits*>(ctxt->_private);
   const int depth = ctxt->nodeNr + 1;
   if (depth > kMaxDepth) {
     Refuse(ctxt, kTooDeep);

@@ -37,8 +37,9 @@ TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
       "word",
       "<a>&#32;</a><b>x&#13;\ny</b><c q=\"&quot;&#10;\"/>",
       "<xmlpropertyloader_root><xmlpropertyloader_item/></xmlpropertyloader_root>",
-      // Sections parted only by white space are one section once that space is dropped.
+      // Every section stays a node of its own, with or without white space between.
       "<a><![CDATA[<x>]]> \r\n <![CDATA[y]]></a><![CDATA[1]]>\t<![CDATA[2]]>",
+      "<![CDATA[x]]><![CDATA[y]]>",
   };
   for (const std::string& text : texts) {
     XMLPropertyLoader saved;
@@ -47,6 +48,7 @@ TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
     XMLPropertyLoader loaded;
     EXPECT_TRUE(loaded.LoadData(PathOf("doc.xml")));
     EXPECT_EQ(loaded.XML(), saved.XML()) << text;
+    EXPECT_EQ(loaded.GetPropCnt(), saved.GetPropCnt()) << text;
     EXPECT_EQ(Walk(loaded), Walk(saved)) << text;
     XMLPropertyLoader again;
     again.XML(saved.XML());
