@@ -186,6 +186,47 @@ TEST(Hostile, DepthWithinTheLimitLoads) {
   EXPECT_EQ(loader.XML(), Nested(200).replace(200 * 3 - 3, 7, "<a/>"));
 }
 
+// One depth limit on every path: the deepest record an assignment accepts comes back from
+// its text and from a file, and still does once AddData has put it into a list.
+TEST(Hostile, TheDeepestAcceptedRecordComesBackOnEveryPath) {
+  const auto path = std::filesystem::temp_directory_path() / "xmlprops-hostile-depth.xml";
+  const std::string deepest = Nested(254);  // 255 levels with the root
+  XMLPropertyLoader loader;
+  loader.XML(deepest);
+  const auto comesBack = [&](XMLPropertyLoader& sent) {
+    sent.SaveData(path.string());
+    XMLPropertyLoader loaded;
+    EXPECT_TRUE(loaded.LoadData(path.string()));
+    EXPECT_EQ(loaded.XML(), sent.XML());
+    XMLPropertyLoader assigned;
+    EXPECT_EQ(RaisedBy([&] { assigned.XML(sent.XML()); }), testing::Raised{});
+    EXPECT_EQ(assigned.XML(), sent.XML());
+  };
+  comesBack(loader);
+  loader.AddData();  // 256 levels: root, item, the record
+  comesBack(loader);
+
+  // One level more is refused wherever it comes from, with the reason.
+  XMLPropertyLoader refused;
+  EXPECT_TRUE(IsLoadFailedWithReason(RaisedBy([&] { refused.XML(Nested(255)); })));
+  EXPECT_TRUE(IsLoadFailedWithReason(RaisedBy([&] { refused.NewLineText(Nested(255)); })));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << Nested(255);
+  EXPECT_TRUE(IsLoadFailedWithReason(RaisedBy([&] { (void)refused.LoadData(path.string()); })));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << Nested(257);
+  EXPECT_FALSE(refused.LoadData(path.string()));
+
+  // An item deep in a flat record (a nested element named like the root) takes no property
+  // below the limit.
+  std::string nested = Nested(253);
+  nested.insert(253 * 3, "<xmlpropertyloader_root/>");
+  XMLPropertyLoader deepItem;
+  deepItem.XML(nested);
+  ASSERT_TRUE(deepItem.MoveTo(1));
+  EXPECT_EQ(RaisedBy([&] { deepItem.Prop("p", 1); }).number, testing::kErrDom);
+  EXPECT_EQ(deepItem.GetPropCnt(), 0);
+  std::filesystem::remove(path);
+}
+
 TEST(Hostile, ValuesUpToTheParserLimitTravelWhole) {
   std::string value = std::string(5'000'000, 'x') + "&";
   value.resize(10'000'000, 'y');
