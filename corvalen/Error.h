@@ -9,8 +9,10 @@
 /// once; one error may be read from several threads.
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "corvalen/CorvalenExport.h"
 
@@ -27,7 +29,7 @@ inline constexpr std::int32_t ErrOverflow = 6;
 inline constexpr std::int32_t ErrNoObject = 91;
 
 /// Every failure the library reports: a number, an optional source and a description.
-/// what() is the description.
+/// what() is the description. Copying an error never throws, as an exception's copy must not.
 class CORVALEN_EXPORT Error : public std::runtime_error {
  public:
   /// An error with this number and description; `source` is empty when the error has none.
@@ -41,9 +43,13 @@ class CORVALEN_EXPORT Error : public std::runtime_error {
   const std::string& Description() const noexcept;
 
  private:
+  struct Texts;
   std::int32_t m_number;
-  std::string m_description;
-  std::string m_source;
+  // Shared by every copy, so that a copy allocates nothing.
+  std::shared_ptr<const Texts> m_texts;
 };
+
+static_assert(std::is_nothrow_copy_constructible_v<Error>);
+static_assert(std::is_nothrow_copy_assignable_v<Error>);
 
 }  // namespace corvalen

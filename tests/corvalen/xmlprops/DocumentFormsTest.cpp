@@ -209,6 +209,18 @@ TEST(LoadErrors, CarryTheReasonWhenNeitherParseSucceeds) {
   }
 }
 
+// The reason follows the one CR LF of the description and is one line, even where libxml2's
+// own message has several (undecodable bytes).
+TEST(LoadErrors, TheReasonIsOneLine) {
+  for (const char* text : {"<a>\xff\xfe</a>", "<a>\xc0\xbc</a><b/>", "<a x='1' x='2'/>"}) {
+    XMLPropertyLoader loader;
+    const testing::Raised raised = RaisedBy([&] { loader.XML(text); });
+    ASSERT_TRUE(IsLoadFailedWithReason(raised)) << raised;
+    const std::string reason = raised.description.substr(raised.description.find("\r\n") + 2);
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+  }
+}
+
 TEST(LoadErrors, HaveNoReasonWhenOnlyTheWrappedTextFails) {
   for (const char* text :
        {"<?xml version=\"1.0\"?><a/>", "<?xml version=\"1.0\"?><xmlpropertyloader_item/>"}) {
