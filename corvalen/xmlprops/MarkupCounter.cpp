@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -145,12 +146,33 @@ bool MarkupCounter::Detect() noexcept {
 }
 
 bool MarkupCounter::FeedUnits(std::string_view bytes) noexcept {
+  if (m_width == 1) {
+    // Character data between tags is most of a large text: it is skipped to the next '<'
+    // (or NUL) at memchr's pace rather than unit by unit.
+    const char* nul = static_cast<const char*>(std::memchr(bytes.data(), 0, bytes.size()));
+    const char* end = bytes.data() + bytes.size();
+    for (const char* p = bytes.data(); p < end;) {
+      if (m_state == State::Content && m_lead == Lead::None && !m_atStart) {
+        const char* stop = nul ? nul : end;
+        const auto* lt =
+            static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
+        const char* next = lt ? lt : stop;
+        if (next - p >= 2) {
+          m_prev2 = static_cast<unsigned char>(next[-2]);
+          m_prev1 = static_cast<unsigned char>(next[-1]);
+        } else if (next - p == 1) {
+          m_prev2 = m_prev1;
+          m_prev1 = static_cast<unsigned char>(next[-1]);
+        }
+        p = next;
+        if (p == end) break;
+      }
+      if (!Unit(static_cast<unsigned char>(*p++))) return false;
+    }
+    return true;
+  }
   for (char byte : bytes) {
     const auto value = static_cast<unsigned char>(byte);
-    if (m_width == 1) {
-      if (!Unit(value)) return false;
-      continue;
-    }
     if (m_bigEndian) {
       m_partial = (m_partial << 8) | value;
     } else {
