@@ -38,8 +38,11 @@ std::string Saved(const corvalen::XMLPropertyLoader& loader) {
 
 corvalen::XMLPropertyLoader Document(char fill, std::size_t values) {
   corvalen::XMLPropertyLoader loader;
+  const std::string value(1000, fill);
   for (std::size_t i = 0; i < values; ++i) {
-    loader.Prop("p" + std::to_string(i), std::string(1000, fill));
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'p');
+    loader.Prop(name, value);
   }
   return loader;
 }
