@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal::WithReason},
         HostileCase{"control_character_reference", [] { return std::string("<a>&#1;</a>"); },
                     Refusal::WithReason}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(Hostile, DepthWithinTheLimitLoads) {
   XMLPropertyLoader loader;

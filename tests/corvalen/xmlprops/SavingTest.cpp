@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"links/new.xml", "../data/new.xml"}},
                  "links/new.xml",
                  "data/new.xml"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(Saving, ALinkLoopIsRefused) {
   ASSERT_EQ(::symlink("b.xml", PathOf("a.xml").c_str()), 0);
