@@ -4,7 +4,8 @@
 // memory to the system and resets its peak (/proc/self/clear_refs) first: the figure is the
 // growth of its peak resident memory over what it held when the work began.
 //
-// bench_xmlprops_hostile [shape...]   (all shapes without arguments; 90 s at most each)
+// bench_xmlprops_hostile [--loader] [shape...]   (all shapes without arguments; 90 s at most
+// each; --loader measures the loader's two ways only, not libxml2's)
 
 #include <iconv.h>
 #include <libxml/parser.h>
@@ -222,7 +223,9 @@ void Print(const char* shape, std::size_t bytes, const char* way, const Measure&
 int main(int argc, char** argv) {
   xmlInitParser();
   std::vector<std::string_view> wanted;
+  bool loaderOnly = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--loader") loaderOnly = true;
     if (std::string_view(argv[i]).rfind("--", 0) != 0) wanted.emplace_back(argv[i]);
   }
   const auto file = std::filesystem::temp_directory_path() /
@@ -236,17 +239,24 @@ int main(int argc, char** argv) {
       std::ofstream(file, std::ios::binary | std::ios::trunc) << "<r>";
       std::filesystem::resize_file(file, shape.sparseBytes);
       const auto bytes = static_cast<std::size_t>(shape.sparseBytes);
-      Print(shape.name, bytes, "libxml2 file", InChild([&] { return ReadFileWithLibxml2(file); }));
+      if (!loaderOnly) {
+        Print(shape.name, bytes, "libxml2 file",
+              InChild([&] { return ReadFileWithLibxml2(file); }));
+      }
       Print(shape.name, bytes, "LoadData", InChild([&] { return LoadWithLoader(file); }));
       continue;
     }
     const std::string text = shape.make();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     // libxml2 alone is given XML_PARSE_HUGE so that it parses every shape to the end.
-    Print(shape.name, text.size(), "libxml2", InChild([&] { return ParseWithLibxml2(text); }));
+    if (!loaderOnly) {
+      Print(shape.name, text.size(), "libxml2", InChild([&] { return ParseWithLibxml2(text); }));
+    }
     Print(shape.name, text.size(), "XML", InChild([&] { return AssignWithLoader(text); }));
-    Print(shape.name, text.size(), "libxml2 file",
-          InChild([&] { return ReadFileWithLibxml2(file); }));
+    if (!loaderOnly) {
+      Print(shape.name, text.size(), "libxml2 file",
+            InChild([&] { return ReadFileWithLibxml2(file); }));
+    }
     Print(shape.name, text.size(), "LoadData", InChild([&] { return LoadWithLoader(file); }));
   }
   std::filesystem::remove(file);
