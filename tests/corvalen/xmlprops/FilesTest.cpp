@@ -40,6 +40,8 @@ TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
       // Every section stays a node of its own, with or without white space between.
       "<a><![CDATA[<x>]]> \r\n <![CDATA[y]]></a><![CDATA[1]]>\t<![CDATA[2]]>",
       "<![CDATA[x]]><![CDATA[y]]>",
+      // A namespace declaration's value with references in it.
+      "<p:a xmlns:p=\"u&amp;r&#38;s&lt;\" xmlns=\"&amp;#38;\"><p:b/></p:a>c/>",
   };
   for (const std::string& text : texts) {
     XMLPropertyLoader saved;
