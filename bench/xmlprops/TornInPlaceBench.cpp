@@ -54,12 +54,13 @@ std::string ReadWhole(const std::string& path) {
   return content.str();
 }
 
-// A child that saves the two documents in turn, as nobody, until it is killed.
+// A child that saves the two documents in turn until it is killed: as nobody, in place; as
+// root, who may add a file to the folder, through the atomic replace.
 pid_t StartWriter(const std::string& path, corvalen::XMLPropertyLoader& a,
-                  corvalen::XMLPropertyLoader& b) {
+                  corvalen::XMLPropertyLoader& b, bool inPlace = true) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+    if (inPlace && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
     for (;;) {
       a.SaveData(path);
       b.SaveData(path);
@@ -91,28 +92,30 @@ int main(int argc, char** argv) {
   const std::string textB = Saved(b);
 
   std::mt19937 random(12345);
-  int whole = 0, torn = 0, tornLoads = 0;
-  for (int trial = 0; trial < trials; ++trial) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << textA;
-    ::chown(path.c_str(), kNobody, kNobody);
-    const pid_t writer = StartWriter(path, a, b);
-    std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 20000));
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    const std::string now = ReadWhole(path);
-    if (now == textA || now == textB) {
-      ++whole;
-      continue;
+  for (const bool inPlace : {true, false}) {
+    int whole = 0, torn = 0, tornLoads = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << textA;
+      ::chown(path.c_str(), kNobody, kNobody);
+      const pid_t writer = StartWriter(path, a, b, inPlace);
+      std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 20000));
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+      const std::string now = ReadWhole(path);
+      if (now == textA || now == textB) {
+        ++whole;
+        continue;
+      }
+      ++torn;
+      corvalen::XMLPropertyLoader check;
+      try {
+        if (check.LoadData(path)) ++tornLoads;
+      } catch (const corvalen::Error&) {
+      }
     }
-    ++torn;
-    corvalen::XMLPropertyLoader check;
-    try {
-      if (check.LoadData(path)) ++tornLoads;
-    } catch (const corvalen::Error&) {
-    }
+    std::printf("killed %s saves: %d trials, %d whole, %d torn (%d of them load)\n",
+                inPlace ? "in-place" : "atomic", trials, whole, torn, tornLoads);
   }
-  std::printf("killed in-place saves: %d trials, %d whole, %d torn (%d of them load)\n", trials,
-              whole, torn, tornLoads);
 
   // Two writers at once and a reader.
   std::ofstream(path, std::ios::binary | std::ios::trunc) << textA;
