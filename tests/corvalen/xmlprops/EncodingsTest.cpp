@@ -111,7 +111,13 @@ TEST_F(Encodings, AFileIsDecodedAsItsDeclarationOrByteOrderMarkSays) {
       {"euc_jp_invalid", Declaration("EUC-JP") + "<r><strName>\xB3\x20\xFF</strName></r>", ""},
       {"unknown_encoding", Declaration("x-no-such-encoding") + japanese, ""},
       {"utf16le_lone_surrogate", kLoneSurrogate, ""},
-      // Double-byte encodings whose second byte may look like markup.
+      // Double-byte encodings whose second byte may look like markup: "\x81\x5D" is one
+      // character, not a "]" that with "]>" would end the section.
+      {"shift_jis_second_byte_like_a_bracket",
+       Declaration("Shift_JIS") +
+           "<xmlpropertyloader_root><strName><![CDATA[\x81\x5D]><!x]]></strName>"
+           "</xmlpropertyloader_root>",
+       "\xE2\x80\x90]><!x"},
       {"big5", Encoded(Declaration("Big5") + japanese, "BIG5"), "山田太郎"},
       {"gbk", Encoded(Declaration("GBK") + japanese, "GBK"), "山田太郎"},
       // Encodings in which markup is not ASCII bytes are not read: attributes and
