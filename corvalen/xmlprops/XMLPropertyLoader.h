@@ -85,8 +85,10 @@ class CORVALEN_EXPORT XMLPropertyLoader {
   /// The text: the markup of the root's children; "" without a document. Raises nothing.
   std::string XML() const;
   /// Replaces the document by one built from V, in flat or list form, with the first item
-  /// current at position 0. A whole document whose root is named ItemsTag but has no ItemTag
-  /// child loads in flat form. Raises the load error (see above).
+  /// current at position 0. A whole document whose root is named ItemsTag but in which no
+  /// ItemTag element has an ItemsTag parent loads in flat form. Raises the load error (see
+  /// above), and 91 when V needs wrapping and its first child is named like ItemTag but is
+  /// no item (an instruction).
   void XML(std::string_view V);
 
   /// Advances the cursor; an item is current only when the cursor stands on one. Raises 6 at
