@@ -11,6 +11,7 @@
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "tests/corvalen/xmlprops/LoaderTesting.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal::WithReason},
         HostileCase{"control_character_reference", [] { return std::string("<a>&#1;</a>"); },
                     Refusal::WithReason}),
-    [](const auto& test) { return std::string(test.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST(Hostile, DepthWithinTheLimitLoads) {
   XMLPropertyLoader loader;
@@ -189,7 +190,8 @@ TEST(Hostile, DepthWithinTheLimitLoads) {
 // One depth limit on every path: the deepest record an assignment accepts comes back from
 // its text and from a file, and still does once AddData has put it into a list.
 TEST(Hostile, TheDeepestAcceptedRecordComesBackOnEveryPath) {
-  const auto path = std::filesystem::temp_directory_path() / "xmlprops-hostile-depth.xml";
+  const testing::TemporaryFolder folder;
+  const auto path = folder / "depth.xml";
   const std::string deepest = Nested(254);  // 255 levels with the root
   XMLPropertyLoader loader;
   loader.XML(deepest);
@@ -224,7 +226,6 @@ TEST(Hostile, TheDeepestAcceptedRecordComesBackOnEveryPath) {
   ASSERT_TRUE(deepItem.MoveTo(1));
   EXPECT_EQ(RaisedBy([&] { deepItem.Prop("p", 1); }).number, testing::kErrDom);
   EXPECT_EQ(deepItem.GetPropCnt(), 0);
-  std::filesystem::remove(path);
 }
 
 TEST(Hostile, ValuesUpToTheParserLimitTravelWhole) {
@@ -247,7 +248,8 @@ TEST(Hostile, ValuesUpToTheParserLimitTravelWhole) {
 // What an assignment accepts, SaveData writes and LoadData reads back; what it refuses, a
 // file cannot bring in either.
 TEST(Hostile, FilesMeetTheSameLimits) {
-  const auto path = std::filesystem::temp_directory_path() / "xmlprops-hostile-limits.xml";
+  const testing::TemporaryFolder folder;
+  const auto path = folder / "limits.xml";
   const auto load = [&](const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     XMLPropertyLoader loader;
@@ -280,11 +282,11 @@ TEST(Hostile, FilesMeetTheSameLimits) {
                          "'>]><xmlpropertyloader_root>&e;</xmlpropertyloader_root>");
             }).number,
             ErrLibrary);
-  std::filesystem::remove(path);
 }
 
 TEST(Hostile, AnEntityNeverReadsTheFileItNames) {
-  const auto secret = std::filesystem::temp_directory_path() / "xmlprops-hostile-secret.txt";
+  const testing::TemporaryFolder folder;
+  const auto secret = folder / "secret.txt";
   std::ofstream(secret) << "secret";
   for (const std::string& root : {std::string("r"), std::string("xmlpropertyloader_root")}) {
     XMLPropertyLoader loader;
@@ -293,7 +295,6 @@ TEST(Hostile, AnEntityNeverReadsTheFileItNames) {
     EXPECT_THROW(loader.XML(text), Error);
     EXPECT_EQ(loader.XML().find("secret"), std::string::npos);
   }
-  std::filesystem::remove(secret);
 }
 
 }  // namespace
