@@ -117,6 +117,26 @@ const std::vector<Shape>& Shapes() {
          for (int i = 0; i < 200'000; ++i) subset += "<!ENTITY e" + std::to_string(i) + " 'x'>";
          return "<!DOCTYPE r [" + subset + "]><r/>";
        }},
+      {"namespaces_99x1000_then_100000_uses",
+       [] {
+         std::string text;
+         for (int i = 0; i < 99; ++i) {
+           text += "<e";
+           for (int j = 0; j < 1'000; ++j) {
+             text += " xmlns:p" + std::to_string(i) + "_" + std::to_string(j) + "=\"u\"";
+           }
+           text += ">";
+         }
+         text += Repeat("<p0_0:a/>", 100'000);
+         for (int i = 0; i < 99; ++i) text += "</e>";
+         return text;
+       }},
+      {"namespaces_1000_then_300000_uses",
+       [] {
+         std::string text = "<e";
+         for (int j = 0; j < 1'000; ++j) text += " xmlns:p" + std::to_string(j) + "=\"u\"";
+         return text + ">" + Repeat("<p0:a/>", 300'000) + "</e>";
+       }},
       {"sparse_3_GB", nullptr, 3'000'000'000},
   };
   return shapes;

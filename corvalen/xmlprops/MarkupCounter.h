@@ -15,6 +15,9 @@ namespace corvalen::xmlprops {
 inline constexpr std::size_t kMaxAttributes = 1'000;
 // The most attributes a whole document may have.
 inline constexpr std::size_t kMaxDocumentAttributes = 100'000;
+// The most namespace declarations in scope at once: libxml2 looks every element's and every
+// prefixed attribute's namespace up by walking all of them.
+inline constexpr std::size_t kMaxNamespacesInScope = 1'000;
 
 // Reads the raw bytes of a text or file before libxml2 does and refuses, before they are
 // parsed, what would make the parse cost more than its size: too many attributes in one

@@ -133,6 +133,11 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
     Refuse(ctxt, "文書の属性が多すぎます。");
     return;
   }
+  // nsNr counts the prefix and name of every declaration in scope, this element's included.
+  if (static_cast<std::size_t>(ctxt->nsNr) / 2 > kMaxNamespacesInScope) {
+    Refuse(ctxt, "名前空間の宣言が多すぎます。");
+    return;
+  }
   // nodeNr counts the open elements: the parent's depth.
   const int depth = ctxt->nodeNr + 1;
   if (depth > kMaxDepth) {

@@ -42,6 +42,21 @@ std::string Repeated(const std::string& text, int times) {
   return "<r>" + out + "</r>";
 }
 
+// levels nested elements declaring per prefixes each, then uses elements of the first.
+std::string Namespaces(int levels, int per, int uses) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) {
+    text += "<e";
+    for (int j = 0; j < per; ++j) {
+      text += " xmlns:p" + std::to_string(i) + "_" + std::to_string(j) + "=\"u\"";
+    }
+    text += ">";
+  }
+  for (int k = 0; k < uses; ++k) text += "<p0_0:a/>";
+  for (int i = 0; i < levels; ++i) text += "</e>";
+  return text;
+}
+
 std::string Bomb() {
   std::string text = "<!DOCTYPE xmlpropertyloader_root [<!ENTITY e0 \"lol\">";
   for (int i = 1; i < 10; ++i) {
@@ -141,6 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"one_more_attribute_in_the_document",
                     [] { return Repeated(Attributes(1'000), 100) + "<b c=\"\"/>"; },
                     Refusal::WithReason},
+        // Every name is looked up among the namespace declarations in scope: at most 1,000.
+        HostileCase{"a_thousand_and_two_namespaces_in_scope", [] { return Namespaces(2, 501, 10); },
+                    Refusal::WithReason},
+        HostileCase{"a_thousand_namespaces_in_scope", [] { return Namespaces(2, 500, 10); },
+                    Refusal::None},
+        HostileCase{"namespaces_declared_by_many_siblings",
+                    [] { return Repeated("<p:a xmlns:p=\"u\"/>", 2'000); }, Refusal::None},
         // Shapes that hide attributes from a count of the bytes as they stand.
         HostileCase{"defaulted_attributes",
                     [] {
