@@ -47,7 +47,7 @@ namespace corvalen {
 /// - 256 levels of nesting, the root included, in list form and 255 in flat form (AddData
 ///   puts a flat record's properties one level down, into its first item);
 /// - 1,000 attributes in one element (namespace declarations included) and 100,000 in a
-///   document;
+///   document, and 1,000 namespace declarations in scope at once;
 /// - 10,000,000 bytes in one text node, CDATA section or attribute value;
 /// - 2,147,483,647 bytes in a text or file.
 ///
