@@ -9,7 +9,6 @@
 /// once; one error may be read from several threads.
 
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -29,11 +28,24 @@ inline constexpr std::int32_t ErrOverflow = 6;
 inline constexpr std::int32_t ErrNoObject = 91;
 
 /// Every failure the library reports: a number, an optional source and a description.
-/// what() is the description. Copying an error never throws, as an exception's copy must not.
+/// what() is the description. Copies and moves are noexcept, as an exception type's must be:
+/// the copy of a description happens while an error is thrown or caught.
 class CORVALEN_EXPORT Error : public std::runtime_error {
  public:
   /// An error with this number and description; `source` is empty when the error has none.
   Error(std::int32_t number, std::string description, std::string source = {});
+  // Defaulted as before, now declared noexcept: the members and their layout are 1.1's, so
+  // programs built against it copy an Error as the library does. Should memory run out
+  // while the two texts are copied, the program ends, as it would for an exception object
+  // whose copy throws.
+  /// A copy of the error. Raises nothing.
+  Error(const Error&) noexcept = default;
+  /// Takes over the other error's texts. Raises nothing.
+  Error(Error&&) noexcept = default;
+  /// Replaces this error by a copy of the other. Raises nothing.
+  Error& operator=(const Error&) noexcept = default;
+  /// Replaces this error by the other's texts. Raises nothing.
+  Error& operator=(Error&&) noexcept = default;
 
   /// The error number, e.g.\ ErrLibrary.
   std::int32_t Number() const noexcept;
@@ -43,10 +55,9 @@ class CORVALEN_EXPORT Error : public std::runtime_error {
   const std::string& Description() const noexcept;
 
  private:
-  struct Texts;
   std::int32_t m_number;
-  // Shared by every copy, so that a copy allocates nothing.
-  std::shared_ptr<const Texts> m_texts;
+  std::string m_description;
+  std::string m_source;
 };
 
 static_assert(std::is_nothrow_copy_constructible_v<Error>);
