@@ -189,6 +189,28 @@ copy_consumers() {
     "$root_dir/tests/package/consumer-qml" "$root/tmp/consumers/"
 }
 
+# start_from_menu [PROGRAM]: starts quillby from its menu entry on Xvfb (or PROGRAM itself)
+# and waits for its list screen.
+start_from_menu() {
+  apt_get install xvfb x11-utils libglib2.0-bin >>"$work/apt.log" 2>&1 || fail "installing Xvfb failed"
+  in_chroot --net "program=${1:-}"'
+cat >/tmp/start.sh <<"EOF"
+set -eu
+if [ -n "${1:-}" ]; then "$1" & else gio launch /usr/share/applications/org.corvalen.Quillby.desktop; fi
+for i in $(seq 100); do
+  if xwininfo -root -tree | grep -q "\"一覧画面\": (\"quillby\""; then
+    xwininfo -root -tree | grep "一覧画面"
+    exit 0
+  fi
+  sleep 0.1
+done
+xwininfo -root -tree
+exit 1
+EOF
+with-x sh /tmp/start.sh "$program"
+'
+}
+
 # 0. The source package builds every binary package in the bare system, with the build
 #    dependencies that apt-get build-dep installs.
 dsc=$(ls "$packages"/corvalen_*.dsc 2>/dev/null | head -1)
@@ -245,23 +267,7 @@ step "the CMake and pkg-config consumers built and ran"
 step "apt install ./quillby_*.deb; started on Xvfb from its menu entry"
 apt_get install ./srv/new/quillby_*.deb >>"$work/apt.log" 2>&1 || fail "installing quillby failed"
 check_table
-apt_get install xvfb x11-utils libglib2.0-bin >>"$work/apt.log" 2>&1 || fail "installing Xvfb failed"
-in_chroot --net '
-  cat >/tmp/start.sh <<"EOF"
-set -eu
-gio launch /usr/share/applications/org.corvalen.Quillby.desktop
-for i in $(seq 100); do
-  if xwininfo -root -tree | grep -q "\"一覧画面\": (\"quillby\""; then
-    xwininfo -root -tree | grep "一覧画面"
-    exit 0
-  fi
-  sleep 0.1
-done
-xwininfo -root -tree
-exit 1
-EOF
-  with-x sh /tmp/start.sh
-' || fail "the menu entry did not open the list screen"
+start_from_menu || fail "the menu entry did not open the list screen"
 step "the menu entry opened the list screen"
 
 # 3. Designer.
@@ -325,6 +331,16 @@ if [ -n "${PREVIOUS:-}" ]; then
         fail "$p is at '$(version_of "$p")' after apt $how"
     done
     check_table
+    if [ "$how" = dist-upgrade ]; then
+      # A program built on the previous release runs on the new library (the previous
+      # packages pin each other's version, so apt never mixes them: the binary is unpacked
+      # by hand).
+      dpkg-deb -x "$(ls "$PREVIOUS"/quillby_*.deb)" "$root/tmp/previous"
+      start_from_menu /tmp/previous/usr/bin/quillby ||
+        fail "the previous release's quillby does not start on the new libcorvalen1"
+      rm -rf "$root/tmp/previous"
+      step "the previous release's quillby started on the new libcorvalen1"
+    fi
     purge_all_and_compare "apt $how"
   done
 else
