@@ -113,7 +113,7 @@ QJSValue SyncControl::syncEvent(double handle, double msg, double param1, double
                          QStringLiteral("SyncControl.syncEvent: %1 is %2, not an integer from "
                                         "-2147483648 to 2147483647")
                              .arg(QLatin1String(numbers[i].name))
-                             .arg(numbers[i].value));
+                             .arg(QJSValue(numbers[i].value).toString()));
       return {};
     }
     checked[i] = *number;

@@ -240,12 +240,14 @@ TestCase {
 
     function test_integersOutOfRange_data() {
         return [
-            { tag: "handle above", args: [2147483648, 0, 0, 0], name: "handle" },
-            { tag: "msg below", args: [0, -2147483649, 0, 0], name: "msg" },
-            { tag: "param1 a fraction", args: [0, 0, 0.5, 0], name: "param1" },
-            { tag: "pram2 NaN", args: [0, 0, 0, NaN], name: "pram2" },
-            { tag: "pram2 infinite", args: [0, 0, 0, -Infinity], name: "pram2" },
-            { tag: "param1 a word", args: [0, 0, "one", 0], name: "param1" },
+            { tag: "handle above", args: [2147483648, 0, 0, 0], name: "handle",
+              shown: "2147483648" },
+            { tag: "msg below", args: [0, -2147483649, 0, 0], name: "msg", shown: "-2147483649" },
+            { tag: "param1 a fraction", args: [0, 0, 0.5, 0], name: "param1", shown: "0.5" },
+            { tag: "pram2 NaN", args: [0, 0, 0, NaN], name: "pram2", shown: "NaN" },
+            { tag: "pram2 infinite", args: [0, 0, 0, -Infinity], name: "pram2",
+              shown: "-Infinity" },
+            { tag: "param1 a word", args: [0, 0, "one", 0], name: "param1", shown: "NaN" },
         ];
     }
 
@@ -258,7 +260,7 @@ TestCase {
             error = e;
         }
         verify(error instanceof RangeError, "a RangeError, not " + error);
-        verify(error.message.indexOf(data.name + " is") >= 0, error.message);
+        verify(error.message.indexOf(data.name + " is " + data.shown + ",") >= 0, error.message);
         compare(control.received.length, 0, "nothing was sent");
     }
 
