@@ -3,6 +3,7 @@
 
 #include <QJSEngine>
 #include <QList>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -143,6 +144,10 @@ QJSValue SyncControl::syncEvent(double handle, double msg, double param1, double
 }
 
 void SyncControl::Deliver(::corvalen::CorvalenEvent& event) {
+  // A control nobody handles answers without an event object (QML handlers count as
+  // connections here).
+  static const QMetaMethod kSignal = QMetaMethod::fromSignal(&SyncControl::corvalen);
+  if (!isSignalConnected(kSignal)) return;
   // A handler may destroy this control (its window closing): after the emission nothing of
   // it is touched, only the event and the locals.
   QQmlEngine* engine = qmlEngine(this);

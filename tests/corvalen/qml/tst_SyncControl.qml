@@ -108,6 +108,21 @@ TestCase {
         for (const control of controls) compare(control.received.length, 1);
     }
 
+    Component {
+        id: unhandled
+        SyncControl {}
+    }
+
+    // A control without a handler answers without cancelling and leaves the answer alone.
+    function test_unhandledControl() {
+        const quiet = createTemporaryObject(unhandled, testCase);
+        const result = quiet.syncEvent(0, 1, 0, 0, "", "as it was");
+        compare(result.accepted, true);
+        compare(result.collect, "as it was");
+        const heard = make("c");
+        compare(heard.syncEvent(0, 1, 0, 0, "", "").collect, "c;");
+    }
+
     function test_textsPassUnchanged_data() {
         return [
             { tag: "Japanese", delivery: "東京都千代田区\r\n", collect: "答え", expected: "答え" },
