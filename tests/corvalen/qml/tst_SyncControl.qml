@@ -113,8 +113,25 @@ TestCase {
         SyncControl {}
     }
 
-    // A control without a handler answers without cancelling and leaves the answer alone.
+    Component {
+        id: handledElsewhere
+        Item {
+            property alias control: control
+            SyncControl { id: control }
+            Connections {
+                target: control
+                function onCorvalen(event) { event.collect += "connections;"; }
+            }
+        }
+    }
+
+    // A control without a handler answers without cancelling and leaves the answer alone; a
+    // handler in a Connections object is a handler too.
     function test_unhandledControl() {
+        const elsewhere = createTemporaryObject(handledElsewhere, testCase);
+        compare(elsewhere.control.syncEvent(0, 1, 0, 0, "", "").collect, "connections;");
+        elsewhere.destroy();
+        wait(0);
         const quiet = createTemporaryObject(unhandled, testCase);
         const result = quiet.syncEvent(0, 1, 0, 0, "", "as it was");
         compare(result.accepted, true);
