@@ -17,7 +17,9 @@ fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -rf "$out/stage" "$out/html"
-cmake --install "$build" --component development --prefix "$out/stage" >/dev/null
+for component in development qml-development; do
+  cmake --install "$build" --component "$component" --prefix "$out/stage" >/dev/null
+done
 
 version=$(awk '/#define CORVALEN_VERSION_(MAJOR|MINOR|PATCH) /{printf "%s%s", sep, $3; sep="."}' \
   "$out/stage/include/corvalen/Version.h")
