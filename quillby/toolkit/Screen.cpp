@@ -28,6 +28,13 @@ class ScreenWidget final : public QWidget {
   ScreenWidget(std::function<void()> onClose, QWidget* owner)
       : QWidget(owner, owner ? Qt::Dialog : Qt::Window), m_onClose(std::move(onClose)) {}
   void Orphan() { m_onClose = nullptr; }
+  // Makes the platform window and returns its id. Not through winId(): that marks the widget
+  // native, and a native widget with a parent (the owner of a modal screen) turns every
+  // control of that parent into a native window of its own, for good.
+  WId CreateWindow() {
+    create();
+    return internalWinId();
+  }
   // Hides the window. The platform looks at every native window on each hide, so a closed
   // screen's native window goes at once, where nothing else hangs on it: a window without an
   // owner that owns no screen windows. The widget itself stays until no handler needs it.
@@ -208,7 +215,7 @@ void Screen::Open(Screen* modalOwner) {
   ScreenWidget* widget = window->widget.data();
   widget->setWindowTitle(QString::fromStdString(m_caption));
   if (modalOwner) widget->setWindowModality(Qt::ApplicationModal);
-  const WId nativeId = widget->winId();
+  const WId nativeId = widget->CreateWindow();
   if (ownerWidget) widget->windowHandle()->setTransientParent(ownerWidget->windowHandle());
   const double dpiX = widget->logicalDpiX();
   const double dpiY = widget->logicalDpiY();
