@@ -14,6 +14,7 @@ packages=(
   qt6-tools-dev libqt6opengl6-dev
   qt6-wayland
   fonts-ipafont-gothic
+  qt6-translations-l10n
 )
 case "${1:-}" in
   ""|--build-only) ;;
@@ -31,6 +32,7 @@ else
     xvfb xauth
     qt6-tools-dev-tools
     desktop-file-utils appstream
+    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
     doxygen
   )
 fi

@@ -86,6 +86,8 @@ class Control {
   virtual bool TakesFocus() const { return true; }
   // Called once the widget is in place, to bring it in line with state kept elsewhere.
   virtual void WidgetMade() {}
+  // Called once every control of the screen has its widget, to link it to other controls.
+  virtual void WindowMade() {}
   // Called when the window goes: the widget is about to be deleted by the screen.
   virtual void WidgetGone() {}
 

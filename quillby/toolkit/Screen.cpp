@@ -221,6 +221,7 @@ void Screen::Open(Screen* modalOwner) {
   const double dpiY = widget->logicalDpiY();
   widget->resize(TwipsToPixels(m_clientWidth, dpiX), TwipsToPixels(m_clientHeight, dpiY));
   for (Control* control : m_controls) control->Attach(widget, dpiX, dpiY);
+  for (Control* control : m_controls) control->WindowMade();
 
   m_window = std::move(window);
   ApplyTabOrder();
