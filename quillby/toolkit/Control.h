@@ -28,6 +28,26 @@ struct Placement {
 // Pixels for a length in twips at `dpi` logical dots per inch, rounded to the nearest.
 std::int32_t TwipsToPixels(std::int32_t twips, double dpi);
 
+// The font size, in points, the screens' layouts are designed for.
+inline constexpr double kDesignFontPoints = 9;
+
+// How a screen's twips become pixels: at the logical DPI of its window, grown by `font`, the
+// desktop font's pixel height over the design font's (1 for a desktop font of 9 points or
+// less), so that the texts fit at every desktop font as they do at the design's.
+struct LayoutScale {
+  double dpiX = 96;
+  double dpiY = 96;
+  double font = 1;
+
+  // Pixels for a width or left position, and for a height or top position, in twips.
+  std::int32_t X(std::int32_t twips) const { return TwipsToPixels(twips, dpiX * font); }
+  std::int32_t Y(std::int32_t twips) const { return TwipsToPixels(twips, dpiY * font); }
+};
+
+// The scale of a window's layout: its logical DPI and the growth of its font over the same
+// font at kDesignFontPoints.
+LayoutScale LayoutScaleOf(const QWidget& window);
+
 // One control of a screen. A control is a member of its screen and lives as long as the
 // screen object; its widget exists only while the screen is open and is made from the
 // control's properties, which keep their values across a close. Events run only while the
@@ -72,8 +92,8 @@ class Control {
   // The context of the widget's signal connections: connections made with it end when the
   // widget is dropped, so a dropped widget never calls back into its control.
   QObject* Links() const { return m_links.get(); }
-  // Logical DPI of the screen's window (96 until it opens).
-  double DpiX() const { return m_dpiX; }
+  // The scale of the screen's layout (96 DPI and the design font until it opens).
+  const LayoutScale& Scale() const { return m_scale; }
 
  private:
   friend class Screen;
@@ -91,7 +111,7 @@ class Control {
   // Called when the window goes: the widget is about to be deleted by the screen.
   virtual void WidgetGone() {}
 
-  void Attach(QWidget* widget, double dpiX, double dpiY);
+  void Attach(QWidget* widget, const LayoutScale& scale);
   void Detach();
   void ApplyPlace();
 
@@ -103,8 +123,7 @@ class Control {
   std::string m_accessibleName;
   QWidget* m_widget = nullptr;
   std::unique_ptr<QObject> m_links;
-  double m_dpiX = 96;
-  double m_dpiY = 96;
+  LayoutScale m_scale;
 };
 
 }  // namespace quillby::toolkit

@@ -217,10 +217,9 @@ void Screen::Open(Screen* modalOwner) {
   if (modalOwner) widget->setWindowModality(Qt::ApplicationModal);
   const WId nativeId = widget->CreateWindow();
   if (ownerWidget) widget->windowHandle()->setTransientParent(ownerWidget->windowHandle());
-  const double dpiX = widget->logicalDpiX();
-  const double dpiY = widget->logicalDpiY();
-  widget->resize(TwipsToPixels(m_clientWidth, dpiX), TwipsToPixels(m_clientHeight, dpiY));
-  for (Control* control : m_controls) control->Attach(widget, dpiX, dpiY);
+  const LayoutScale scale = LayoutScaleOf(*widget);
+  widget->resize(scale.X(m_clientWidth), scale.Y(m_clientHeight));
+  for (Control* control : m_controls) control->Attach(widget, scale);
   for (Control* control : m_controls) control->WindowMade();
 
   m_window = std::move(window);
