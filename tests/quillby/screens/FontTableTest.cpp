@@ -233,7 +233,7 @@ TEST_P(FontTableTest, EveryTextFitsItsControlOnEveryScreenAndInTheVetoBox) {
   ExpectLaidOut(linked);
   Form2& first = OpenUpdate(detail);
   Form2& second = OpenUpdate(detail);
-  Type(first.Text1, "山田太郎");
+  first.Text1.Text("山田太郎");
   ExpectLaidOut(first);
   WhileModal([&] { Press(linked.Command1); },
              [&](toolkit::Screen& modal) {

@@ -51,8 +51,10 @@ TEST_F(NativeWindowsTest, NoControlBecomesANativeWindowThroughAWholeConversation
   Form2& first = OpenUpdate(detail);
   Form2& second = OpenUpdate(detail);
   ExpectOneNativeWindowPerScreen("two update screens");
-  Type(first.Text1, "山田太郎");
-  Type(second.Text3, "03-1234-5678");
+  // Edits as the tour makes them, without key events: a compositor with no keyboard (a
+  // headless one) then runs the test as well.
+  first.Text1.Text("山田太郎");
+  second.Text3.Text("03-1234-5678");
   ExpectOneNativeWindowPerScreen("edits");
 
   // The veto in a real message box, owned by the update screen that raised it.
