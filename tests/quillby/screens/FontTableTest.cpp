@@ -200,16 +200,18 @@ class FontTableTest : public ScreensTest, public ::testing::WithParamInterface<d
     const QSize designClient(toolkit::TwipsToPixels(screen.ScaleWidth(), window.logicalDpiX()),
                              toolkit::TwipsToPixels(screen.ScaleHeight(), window.logicalDpiY()));
     const bool design = GetParam() <= toolkit::kDesignFontPoints;
-    if (design) EXPECT_EQ(window.size(), designClient);
-    if (!design) {
+    if (design) {
+      EXPECT_EQ(window.size(), designClient);
+    } else {
       EXPECT_GT(window.width(), designClient.width());
       EXPECT_GT(window.height(), designClient.height());
     }
     for (const toolkit::Control* control : ControlsOf(screen)) {
       const QRect shown = control->Widget()->geometry();
       const QRect designed = DesignRect(*control);
-      if (design) EXPECT_EQ(shown, designed) << control->Name();
-      if (!design) {
+      if (design) {
+        EXPECT_EQ(shown, designed) << control->Name();
+      } else {
         EXPECT_GT(shown.width(), designed.width()) << control->Name();
         EXPECT_GT(shown.height(), designed.height()) << control->Name();
       }
@@ -224,8 +226,11 @@ TEST_P(FontTableTest, EveryTextFitsItsControlOnEveryScreenAndInTheVetoBox) {
   Form3& list = OpenList();
   ExpectLaidOut(list);
   const double gridPoints = qobject_cast<QTableView*>(list.DataGrid1.Widget())->font().pointSizeF();
-  if (GetParam() <= toolkit::kDesignFontPoints) EXPECT_DOUBLE_EQ(gridPoints, 9);
-  if (GetParam() > toolkit::kDesignFontPoints) EXPECT_GT(gridPoints, 9);
+  if (GetParam() <= toolkit::kDesignFontPoints) {
+    EXPECT_DOUBLE_EQ(gridPoints, 9);
+  } else {
+    EXPECT_GT(gridPoints, 9);
+  }
 
   Form1& detail = OpenDetail(list, 1);
   ExpectLaidOut(detail);
@@ -259,8 +264,8 @@ TEST_P(FontTableTest, EveryTextFitsItsControlOnEveryScreenAndInTheVetoBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopFonts, FontTableTest, ::testing::Values(8.0, 9.0, 11.0, 14.0, 16.0),
-                         [](const ::testing::TestParamInfo<double>& info) {
-                           return std::to_string(static_cast<int>(info.param)) + "pt";
+                         [](const ::testing::TestParamInfo<double>& font) {
+                           return std::to_string(static_cast<int>(font.param)) + "pt";
                          });
 
 }  // namespace
