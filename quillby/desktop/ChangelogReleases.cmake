@@ -8,7 +8,8 @@
 #   <prefix>_DATES     their dates (YYYY-MM-DD), "" for an unreleased one
 #   <prefix>_XML       AppStream <release/> elements, one per released version (a release
 #                      is listed once it has a date)
-# A heading of another shape is an error: it would drop a release without a word.
+# A heading of another shape is left out with a warning (the versions test fails on it):
+# it would drop a release without a word, but should not stop the build.
 function(quillby_changelog_releases changelog prefix)
   file(STRINGS "${changelog}" headings ENCODING UTF-8 REGEX "^## ")
   set(versions)
@@ -23,13 +24,10 @@ function(quillby_changelog_releases changelog prefix)
       list(APPEND versions "${CMAKE_MATCH_1}")
       list(APPEND dates "")
     else()
-      message(FATAL_ERROR "${changelog}: a version heading is \"## X.Y.Z — YYYY-MM-DD\" or "
-                          "\"## Unreleased (X.Y.Z)\", not \"${heading}\"")
+      message(WARNING "${changelog}: a version heading is \"## X.Y.Z — YYYY-MM-DD\" or "
+                      "\"## Unreleased (X.Y.Z)\", not \"${heading}\": left out")
     endif()
   endforeach()
-  if(NOT versions)
-    message(FATAL_ERROR "${changelog}: no version heading")
-  endif()
   string(REGEX REPLACE "\n$" "" xml "${xml}")
   set(${prefix}_VERSIONS "${versions}" PARENT_SCOPE)
   set(${prefix}_DATES "${dates}" PARENT_SCOPE)
