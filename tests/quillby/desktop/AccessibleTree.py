@@ -131,7 +131,7 @@ def inner(program):
         button = find(listScreen, "push button", "詳細画面")
         if not check(button is not None, "the list screen's button 詳細画面"):
             return 1
-        button.get_action_iface().do_action(0)
+        Atspi.Action.do_action(button, 0)
         detail = wait_for(lambda: find(app, "frame", "詳細画面"))
         if not check(detail is not None, "the detail screen is a frame named 詳細画面"):
             return 1

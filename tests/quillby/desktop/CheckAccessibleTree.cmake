@@ -10,8 +10,16 @@ if(NOT XVFB_RUN OR NOT DBUS_RUN_SESSION OR NOT PYTHON3)
   return()
 endif()
 
+# libxkbcommon-x11 copies X atom names, which are not NUL-terminated, with strndup: legal,
+# but the sanitizer build's strict string checks take it for an overflow.
+set(asan_options "$ENV{ASAN_OPTIONS}")
+if(NOT asan_options STREQUAL "")
+  string(APPEND asan_options ":intercept_strndup=0")
+endif()
+
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env --unset=QT_QPA_PLATFORM --unset=WAYLAND_DISPLAY
+          "ASAN_OPTIONS=${asan_options}"
           "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
           "${PYTHON3}" "${CMAKE_CURRENT_LIST_DIR}/AccessibleTree.py" "${PROGRAM}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
