@@ -3,10 +3,10 @@
 # Draws the benchmark charts (SVG, gnuplot) from the CSV results the benchmark runner wrote:
 #   tools/draw-charts.sh RESULTS_DIR [OUT_DIR]
 # RESULTS_DIR holds bench_hub.json and bench_screens.json (tools/run-benchmarks.sh writes them);
-# OUT_DIR defaults to docs/.
+# OUT_DIR defaults to build/charts/ (make charts-update copies the charts into docs/).
 set -euo pipefail
 results=${1:?results folder}
-out=${2:-docs}
+out=${2:-build/charts}
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,46 +1,90 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages the build, the tests and the benchmarks need; with
-# --build-only, those that building, installing and packaging the library and the program
-# need (make install, make package).
-# Idempotent: asks dpkg first and touches apt only when something is missing.
+# Installs the Debian packages one or more commands need, and nothing else:
+#   tools/install-deps.sh [COMMAND...]     (default: test)
+# COMMAND is one of run, test, sanitize, tsan, docs, fuzz, bench, package, install, all;
+# --build-only is what install needs. --list prints the packages instead of installing them.
+# Idempotent: asks dpkg first and touches apt only when something is missing; when not
+# root it prints the apt-get line to run instead.
 set -euo pipefail
 
-# Build the library and the program, and run the program on X11 or Wayland.
-packages=(
-  build-essential cmake pkg-config
-  libxml2-dev
+# Building the library alone (the fuzz, tsan and library-only builds).
+library=(build-essential cmake pkg-config libxml2-dev)
+# Building the library's Qt parts and the program, and running it on X11 or Wayland.
+program=(
+  "${library[@]}"
   qt6-base-dev
   qt6-tools-dev libqt6opengl6-dev
+  qt6-declarative-dev
   qt6-wayland
-  fonts-ipafont-gothic
   qt6-translations-l10n
+  fonts-ipafont-gothic
 )
-case "${1:-}" in
-  ""|--build-only) ;;
-  *) echo "usage: tools/install-deps.sh [--build-only]" >&2; exit 2;;
-esac
-if [ "${1:-}" = --build-only ]; then
-  # cpack's DEB generator calls dpkg-shlibdeps; file lets CPack strip the binaries.
-  packages+=(dpkg-dev file)
-else
-  packages+=(
-    libgtest-dev libgmock-dev
-    libbenchmark-dev libboost-dev
-    gnuplot-nox
-    clang libclang-rt-14-dev
-    xvfb xauth
-    qt6-tools-dev-tools
-    desktop-file-utils appstream
-    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
-    doxygen
-  )
+# What the tests need beyond the build: GoogleTest, a virtual display and a window
+# manager for the desktop tests, the desktop-file validators, the QML test runner and
+# its modules, the accessibility bus with the bindings a test reads it through, and
+# clang-format for the format check.
+testing=(
+  libgtest-dev libgmock-dev
+  xvfb xauth openbox x11-utils at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+  desktop-file-utils appstream
+  qt6-declarative-dev-tools qml6-module-qttest qml6-module-qtquick
+  qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  clang-format
+)
+
+packages_of() {
+  case "$1" in
+    # Without a display make run plays the screenshot tour on a virtual one; Qt Designer
+    # itself is there to put the control on a form.
+    run) echo "${program[@]}" xvfb xauth qt6-tools-dev-tools ;;
+    test | sanitize) echo "${program[@]}" "${testing[@]}" ;;
+    # The library and its tests only.
+    tsan) echo "${library[@]}" libgtest-dev libgmock-dev ;;
+    docs) echo "${program[@]}" doxygen ;;
+    fuzz) echo "${library[@]}" clang libclang-rt-14-dev ;;
+    # The Release build has the tests too; gnuplot draws the charts.
+    bench) echo "${program[@]}" "${testing[@]}" libbenchmark-dev libboost-dev gnuplot-nox ;;
+    install | --build-only) echo "${program[@]}" ;;
+    package) echo "${program[@]}" debhelper dpkg-dev fakeroot lintian debootstrap doxygen file ;;
+    all) for c in run test tsan docs fuzz bench package; do packages_of "$c"; done ;;
+    *) return 1 ;;
+  esac
+}
+
+list=false
+commands=()
+for arg in "$@"; do
+  case "$arg" in
+    --list) list=true ;;
+    -h | --help)
+      echo "usage: tools/install-deps.sh [--list] [run|test|sanitize|tsan|docs|fuzz|bench|package|install|all]..."
+      exit 0
+      ;;
+    *) commands+=("$arg") ;;
+  esac
+done
+[ ${#commands[@]} -gt 0 ] || commands=(test)
+
+packages=()
+for c in "${commands[@]}"; do
+  if ! set_of=$(packages_of "$c"); then
+    echo "install-deps: unknown command '$c' (run, test, sanitize, tsan, docs, fuzz, bench, package, install, all)" >&2
+    exit 2
+  fi
+  read -r -a more <<<"${set_of//$'\n'/ }"
+  packages+=("${more[@]}")
+done
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg -s "$p" >/dev/null 2>&1 ||
-     ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+  if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
     missing+=("$p")
   fi
 done
@@ -53,9 +97,10 @@ if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
     SUDO=sudo
   else
-    echo "install-deps: these packages are missing: ${missing[*]}" >&2
+    echo "install-deps: ${commands[*]} needs these packages, which are missing: ${missing[*]}" >&2
     echo "install-deps: run as root (or with sudo):" >&2
     echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "  (or: sudo tools/install-deps.sh ${commands[*]})" >&2
     exit 1
   fi
 else
@@ -64,5 +109,5 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
+$SUDO apt-get update -q >/dev/null
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/hub/QtEmitter.h"
+#include "corvalen/Variant.h"
 #include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/catalogue/EventSink.h"
-#include "corvalen/Variant.h"
 #include "corvalen/sync/SyncControl.h"
 
 // Every heap allocation of the program goes through here, so a benchmark can count the ones

@@ -128,8 +128,7 @@ bool ToBool(const Variant& value) {
 }
 
 [[gnu::always_inline]] inline const MemberInfo& FindMember(const InterfaceInfo& itf,
-                                                           std::int32_t memberId,
-                                                           InvokeKind kind,
+                                                           std::int32_t memberId, InvokeKind kind,
                                                            std::size_t argumentCount) {
   for (const MemberInfo& candidate : itf.members) {
     if (candidate.memberId == memberId && Includes(kind, candidate.kind)) {

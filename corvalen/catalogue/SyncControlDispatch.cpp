@@ -98,10 +98,9 @@ bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
   // The arguments may be the caller's own: only Collect is written, and only once the
   // broadcast has returned, so a broadcast that raises leaves every argument as it came.
   std::string collect(args[5].AsString());
-  const bool verdict =
-      m_control.SyncEvent(IntegerArgument(args[0]), IntegerArgument(args[1]),
-                          IntegerArgument(args[2]), IntegerArgument(args[3]), args[4].AsString(),
-                          collect);
+  const bool verdict = m_control.SyncEvent(IntegerArgument(args[0]), IntegerArgument(args[1]),
+                                           IntegerArgument(args[2]), IntegerArgument(args[3]),
+                                           args[4].AsString(), collect);
   // Only locals from here: the host may have destroyed this object during the broadcast.
   args[5].AssignText(collect);
   return verdict;

@@ -220,7 +220,8 @@ void clsRaiser::DetachAll() noexcept {
 }
 
 SinkArguments& clsRaiser::SinkArgumentsOf(Buffers& buffers) {
-  if (!buffers.sinkArgs) [[unlikely]] buffers.sinkArgs = NewSinkArguments();
+  if (!buffers.sinkArgs) [[unlikely]]
+    buffers.sinkArgs = NewSinkArguments();
   return *buffers.sinkArgs;
 }
 

@@ -19,8 +19,16 @@ namespace corvalen {
 struct modRaiser;
 
 // The event's arguments as an event sink receives them, in the event interface's order.
-enum SinkArgument { kSinkHandle, kSinkMsg, kSinkParam1, kSinkPram2, kSinkDelivery, kSinkCollect,
-                    kSinkCancel, kSinkArguments };
+enum SinkArgument {
+  kSinkHandle,
+  kSinkMsg,
+  kSinkParam1,
+  kSinkPram2,
+  kSinkDelivery,
+  kSinkCollect,
+  kSinkCancel,
+  kSinkArguments
+};
 using SinkArguments = std::array<Variant, kSinkArguments>;
 // An event sink's handler: the event's member id and its arguments, by-reference ones to be
 // assigned as answers.
@@ -101,8 +109,8 @@ class clsRaiser {
   class Walk;
   class Pin;
   struct Buffers {
-    std::string payload;  // the raiser's own copy of Delivery
-    std::string copy;     // the hosts' copies, refilled for each host
+    std::string payload;                      // the raiser's own copy of Delivery
+    std::string copy;                         // the hosts' copies, refilled for each host
     std::unique_ptr<SinkArguments> sinkArgs;  // the sinks' arguments, refilled for each sink
   };
 

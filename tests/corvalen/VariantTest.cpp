@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"WholeDouble", Variant(3.0), "3"}, TextCase{"Large", Variant(1e20), "1e+20"},
         TextCase{"NaN", Variant(std::nan("")), "nan"},
         TextCase{"Infinity", Variant(-std::numeric_limits<double>::infinity()), "-inf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // A failing comparison shows the kind and the value.
 TEST(VariantPrinter, ShowsKindAndValue) {

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{
             "SilentHostsAccept", {Answer::NoHandler, Answer::Accept, Answer::NoHandler}, true},
         VerdictCase{"SilentHostDoesNotHideCancel", {Answer::NoHandler, Answer::Cancel}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(DeliveryTest, EachCallStartsItsOwnCount) {
   bool cancel = true;

@@ -68,7 +68,8 @@ TEST(ConcurrentUse, LoadersControlsAndTheCatalogueOnEveryThread) {
     if (!ok) ++failures;
   };
   OnThreads([&](int i) {
-    const std::string file = (dir / ("t" + std::to_string(i) + ".xml")).string();
+    const std::string file =
+        (dir / std::string("t").append(std::to_string(i)).append(".xml")).string();
     XMLPropertyLoader receiver;
     // Each thread is a host of its own, with libxml2 handlers that must hear nothing. (It
     // touches libxml2 only after the library did, which initialised it.)

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
             "<a>1</a><xmlpropertyloader_item>2</xmlpropertyloader_item>",
             "<a>1</a><xmlpropertyloader_item>2</xmlpropertyloader_item><xmlpropertyloader_item/>",
             1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST(AddData, OnANewLoaderGivesOneEmptyItem) {
   XMLPropertyLoader loader;

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"white_space_values_kept_by_references",
                  "<a>&#32;</a><b>&#13;&#10;</b><c> x&#13;\n</c>", 1, 3, "a", " ",
                  "<a>&#32;</a><b>&#13;&#10;</b><c> x&#13;\n</c>"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST(Forms, AnItemTextOfOneItemComesBackFlat) {
   XMLPropertyLoader list;

@@ -63,8 +63,8 @@ TEST_P(AssignedText, LoadsTheCharactersItHoldsWhateverItsDeclarationNames) {
 INSTANTIATE_TEST_SUITE_P(Declarations, AssignedText,
                          ::testing::Values("UTF-8", "ISO-8859-1", "windows-1252", "Shift_JIS",
                                            "EUC-JP", "UTF-16", "x-no-such-encoding"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

@@ -14,6 +14,7 @@
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "tests/corvalen/xmlprops/LoaderTesting.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
@@ -50,7 +51,8 @@ TEST(HostSettings, AreLeftAsTheyWere) {
 }
 
 TEST(HostSettings, LooseOnesDoNotReachTheLoader) {
-  const auto secret = std::filesystem::temp_directory_path() / "xmlprops-host-secret.txt";
+  const testing::TemporaryFolder folder;
+  const auto secret = folder / "secret.txt";
   std::ofstream(secret) << "secret";
   xmlSubstituteEntitiesDefault(1);
   xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
@@ -76,7 +78,6 @@ TEST(HostSettings, LooseOnesDoNotReachTheLoader) {
 
   xmlSetStructuredErrorFunc(nullptr, nullptr);
   xmlSetGenericErrorFunc(nullptr, nullptr);
-  std::filesystem::remove(secret);
 }
 
 // The error handlers are per thread: the loader silences them only around its own calls,
@@ -86,7 +87,8 @@ TEST(HostSettings, HandlersAreTheHostsAgainAfterEveryCall) {
   xmlSetGenericErrorFunc(&marker, CountGeneric);
   xmlSetStructuredErrorFunc(&marker, CountStructured);
   g_reports = 0;
-  const auto file = std::filesystem::temp_directory_path() / "xmlprops-host-undecodable.xml";
+  const testing::TemporaryFolder folder;
+  const auto file = folder / "undecodable.xml";
   std::ofstream(file, std::ios::binary)
       << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><a>\x81\x20\xA0</a></r>";
   XMLPropertyLoader loader;
@@ -104,7 +106,6 @@ TEST(HostSettings, HandlersAreTheHostsAgainAfterEveryCall) {
 
   xmlSetStructuredErrorFunc(nullptr, nullptr);
   xmlSetGenericErrorFunc(nullptr, nullptr);
-  std::filesystem::remove(file);
 }
 
 }  // namespace

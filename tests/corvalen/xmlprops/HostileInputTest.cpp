@@ -10,6 +10,7 @@
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "tests/corvalen/xmlprops/LoaderTesting.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"overlong_utf8", "<a>\xc0\xbc</a>", Refusal::WithReason},
         HostileCase{"nul_byte", std::string("<a>x\0y</a>", 10), Refusal::WithReason},
         HostileCase{"control_character_reference", "<a>&#1;</a>", Refusal::WithReason}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST(Hostile, DepthWithinTheLimitLoads) {
   XMLPropertyLoader loader;
@@ -146,7 +147,8 @@ TEST(Hostile, ValuesUpToTheParserLimitTravelWhole) {
 // What an assignment accepts, SaveData writes and LoadData reads back; what it refuses, a
 // file cannot bring in either.
 TEST(Hostile, FilesMeetTheSameLimits) {
-  const auto path = std::filesystem::temp_directory_path() / "xmlprops-hostile-limits.xml";
+  const testing::TemporaryFolder folder;
+  const auto path = folder / "limits.xml";
   const auto load = [&](const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     XMLPropertyLoader loader;
@@ -182,11 +184,11 @@ TEST(Hostile, FilesMeetTheSameLimits) {
                          "'>]><xmlpropertyloader_root>&e;</xmlpropertyloader_root>");
             }).number,
             ErrLibrary);
-  std::filesystem::remove(path);
 }
 
 TEST(Hostile, AnEntityNeverReadsTheFileItNames) {
-  const auto secret = std::filesystem::temp_directory_path() / "xmlprops-hostile-secret.txt";
+  const testing::TemporaryFolder folder;
+  const auto secret = folder / "secret.txt";
   std::ofstream(secret) << "secret";
   for (const std::string& root : {std::string("r"), std::string("xmlpropertyloader_root")}) {
     XMLPropertyLoader loader;
@@ -195,7 +197,6 @@ TEST(Hostile, AnEntityNeverReadsTheFileItNames) {
     EXPECT_THROW(loader.XML(text), Error);
     EXPECT_EQ(loader.XML().find("secret"), std::string::npos);
   }
-  std::filesystem::remove(secret);
 }
 
 }  // namespace

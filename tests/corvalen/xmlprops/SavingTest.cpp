@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"links/new.xml", "../data/new.xml"}},
                  "links/new.xml",
                  "data/new.xml"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST_F(Saving, ALinkLoopIsRefused) {
   ASSERT_EQ(::symlink("b.xml", PathOf("a.xml").c_str()), 0);
@@ -237,7 +237,8 @@ TEST_F(Saving, WithoutProcTheFileIsStillReplaced) {
 
 TEST_F(Saving, NoTemporaryFileOutlivesAKilledSave) {
   XMLPropertyLoader loader;
-  for (int i = 0; i < 2000; ++i) loader.Prop("p" + std::to_string(i), std::string(2000, 'v'));
+  for (int i = 0; i < 2000; ++i)
+    loader.Prop(std::string("p").append(std::to_string(i)), std::string(2000, 'v'));
   const std::string path = PathOf("doc.xml");
   for (int trial = 0; trial < 20; ++trial) {
     const pid_t child = ::fork();

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Script run by CTest: with no display to open, the program says so in one line on stderr
 # and ends with exit code 1, whichever platform Qt was to use; a platform plugin that is not
-# installed is named as the cause instead.
-file(MAKE_DIRECTORY "${RUNTIME_DIR}")
-file(CHMOD "${RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# installed is named as the cause instead. Run in a runtime folder of its own
+# (tests/support/with-runtime-folder.sh), where no Wayland socket exists.
+if(NOT DEFINED ENV{XDG_RUNTIME_DIR})
+  message(FATAL_ERROR "run through tests/support/with-runtime-folder.sh")
+endif()
 set(display "cannot open a display \\(")
 set(cases
   "X11 display with no server|${display}|QT_QPA_PLATFORM=xcb|DISPLAY=:1979|--unset=WAYLAND_DISPLAY"
@@ -15,7 +17,7 @@ foreach(case IN LISTS cases)
   list(POP_FRONT fields name expected)
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env ${fields} --unset=XDG_SESSION_TYPE
-            "XDG_RUNTIME_DIR=${RUNTIME_DIR}" "${PROGRAM}"
+            "${PROGRAM}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   string(REGEX MATCHALL "[^\n]*\n" lines "${err}")
   list(LENGTH lines count)

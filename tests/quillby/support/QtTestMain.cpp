@@ -8,6 +8,7 @@
 
 #include "quillby/toolkit/Application.h"
 #include "tests/quillby/support/QtTestSupport.h"
+#include "tests/support/RuntimeFolder.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString
 }  // namespace
 
 int main(int argc, char** argv) {
+  const corvalen::testing::RuntimeFolder runtime;
   g_standard = qInstallMessageHandler(QuietRaise);
   // Widgets need an application object; without a display it runs offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -188,7 +188,7 @@ TEST(CheckBoxValue, ClickTogglesAndCodeSetsZeroOrOne) {
   EXPECT_EQ(box.Value(), CheckState::Unchecked);
   box.Value(CheckState::Checked);
   EXPECT_TRUE(widget->isChecked());
-  for (std::int16_t other : {2, -1}) {
+  for (const std::int16_t other : {std::int16_t{2}, std::int16_t{-1}}) {
     EXPECT_EQ(ErrorNumber([&] { box.Value(static_cast<CheckState>(other)); }), 380) << other;
   }
   EXPECT_EQ(box.Value(), CheckState::Checked);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <set>
@@ -222,7 +223,9 @@ TEST(ScreenLifecycle, SavePictureWritesThePngOfTheOpenScreen) {
   ProbeScreen screen;
   EXPECT_THROW(screen.SavePicture("unused.png"), corvalen::Error);
   screen.Show();
-  const std::string path = ::testing::TempDir() + "toolkit_screen.png";
+  const QTemporaryDir folder;  // of this run alone: gtest's TempDir() is shared by every user
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath("toolkit_screen.png").toStdString();
   screen.SavePicture(path);
   QImage image(QString::fromStdString(path));
   EXPECT_EQ(image.size(), screen.Widget()->size());
