@@ -22,7 +22,7 @@ SKIP = 77
 
 def outer(program):
     # A runtime folder of its own, short enough for the sockets made in it, removed after.
-    runtime = tempfile.mkdtemp(prefix="qb-a11y-")
+    runtime = tempfile.mkdtemp(prefix="qb-a11y-", dir="/tmp")
     try:
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         return subprocess.run(
@@ -86,6 +86,7 @@ def inner(program):
         return None
 
     def states(node):
+        node.clear_cache()  # states change while we wait; read them afresh
         return {state.value_nick for state in node.get_state_set().get_states()}
 
     def related(node, kind):
