@@ -86,6 +86,13 @@ void Control::Detach() {
   m_widget = nullptr;  // deleted with its window, once no handler of the screen runs
 }
 
+void Control::Rescale(const LayoutScale& scale) {
+  m_scale = scale;
+  if (!m_widget) return;
+  ApplyPlace();
+  ScaleChanged();
+}
+
 void Control::ApplyPlace() {
   if (!m_widget) return;
   m_widget->setGeometry(m_scale.X(m_place.Left), m_scale.Y(m_place.Top), m_scale.X(m_place.Width),

@@ -17,7 +17,8 @@ template <class T>
 class ControlArray;
 
 // Where a control sits on its screen: twips (1/1440 inch) from the top-left corner of the
-// client area, converted to pixels with the screen's logical DPI when the window is made.
+// client area, converted to pixels at the screen's layout scale (LayoutScale below) when the
+// window is made and whenever its font changes.
 struct Placement {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -110,9 +111,12 @@ class Control {
   virtual void WindowMade() {}
   // Called when the window goes: the widget is about to be deleted by the screen.
   virtual void WidgetGone() {}
+  // Called when the screen's layout scale changed while the widget is in place.
+  virtual void ScaleChanged() {}
 
   void Attach(QWidget* widget, const LayoutScale& scale);
   void Detach();
+  void Rescale(const LayoutScale& scale);
   void ApplyPlace();
 
   Screen& m_parent;

@@ -135,6 +135,11 @@ void DataGrid::WidgetMade() {
   SelectCurrentRow();
 }
 
+void DataGrid::ScaleChanged() {
+  if (auto* view = static_cast<QTableView*>(Widget())) ApplyFont(view);
+  ApplyColumns();
+}
+
 void DataGrid::WidgetGone() {
   auto* view = static_cast<QTableView*>(Widget());
   if (!view) return;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QPointer>
@@ -27,7 +28,12 @@ class ScreenWidget final : public QWidget {
  public:
   ScreenWidget(std::function<void()> onClose, QWidget* owner)
       : QWidget(owner, owner ? Qt::Dialog : Qt::Window), m_onClose(std::move(onClose)) {}
-  void Orphan() { m_onClose = nullptr; }
+  void Orphan() {
+    m_onClose = nullptr;
+    onFontChange = nullptr;
+  }
+  // Runs when the window's font changes (the application's font, e.g. the desktop's).
+  std::function<void()> onFontChange;
   // Makes the platform window and returns its id. Not through winId(): that marks the widget
   // native, and a native widget with a parent (the owner of a modal screen) turns every
   // control of that parent into a native window of its own, for good.
@@ -52,6 +58,11 @@ class ScreenWidget final : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     if (auto onClose = m_onClose) onClose();
+  }
+
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && onFontChange) onFontChange();
   }
 
  private:
@@ -221,6 +232,7 @@ void Screen::Open(Screen* modalOwner) {
   widget->resize(scale.X(m_clientWidth), scale.Y(m_clientHeight));
   for (Control* control : m_controls) control->Attach(widget, scale);
   for (Control* control : m_controls) control->WindowMade();
+  widget->onFontChange = [this] { Relayout(); };
 
   m_window = std::move(window);
   ApplyTabOrder();
@@ -240,6 +252,14 @@ void Screen::Open(Screen* modalOwner) {
   widget->show();
   if (Control* first = FirstFocus()) first->Widget()->setFocus(Qt::OtherFocusReason);
   BringToFront();
+}
+
+void Screen::Relayout() {
+  QWidget* widget = Widget();
+  if (!widget) return;
+  const LayoutScale scale = LayoutScaleOf(*widget);
+  widget->resize(scale.X(m_clientWidth), scale.Y(m_clientHeight));
+  for (Control* control : m_controls) control->Rescale(scale);
 }
 
 void Screen::BringToFront() {

@@ -263,6 +263,40 @@ TEST_P(FontTableTest, EveryTextFitsItsControlOnEveryScreenAndInTheVetoBox) {
   EXPECT_TRUE(clippedInBox.empty()) << clippedInBox;
 }
 
+class FontChangeTest : public ScreensTest {};
+
+TEST_F(FontChangeTest, OpenScreensAreLaidOutAgainWhenTheDesktopFontChanges) {
+  const QFont desktop = QApplication::font();
+  QFont font = desktop;
+  font.setPointSizeF(9);
+  QApplication::setFont(font);
+  Form3& list = OpenList();
+  Form1& detail = OpenDetail(list, 0);
+  Form2& update = OpenUpdate(detail);
+  const QSize designed = update.Widget()->size();
+  const QRect designedButton = detail.Command2.Widget()->geometry();
+
+  // The application delivers a new font to its windows from the event loop.
+  font.setPointSizeF(14);
+  QApplication::setFont(font);
+  ProcessEvents();
+  for (const toolkit::Screen* screen :
+       std::initializer_list<const toolkit::Screen*>{&list, &detail, &update}) {
+    const std::string clipped = Clipped(*screen->Widget());
+    EXPECT_TRUE(clipped.empty()) << screen->Caption() << " at 14 pt: " << clipped;
+  }
+  EXPECT_GT(update.Widget()->width(), designed.width());
+  EXPECT_GT(detail.Command2.Widget()->width(), designedButton.width());
+
+  font.setPointSizeF(9);
+  QApplication::setFont(font);
+  ProcessEvents();
+  EXPECT_EQ(update.Widget()->size(), designed);
+  EXPECT_EQ(detail.Command2.Widget()->geometry(), designedButton);
+  EXPECT_DOUBLE_EQ(qobject_cast<QTableView*>(list.DataGrid1.Widget())->font().pointSizeF(), 9);
+  QApplication::setFont(desktop);
+}
+
 INSTANTIATE_TEST_SUITE_P(DesktopFonts, FontTableTest, ::testing::Values(8.0, 9.0, 11.0, 14.0, 16.0),
                          [](const ::testing::TestParamInfo<double>& font) {
                            return std::to_string(static_cast<int>(font.param)) + "pt";
