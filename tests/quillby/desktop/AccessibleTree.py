@@ -6,8 +6,9 @@
 
 Starts PROGRAM on its own session bus (and so its own accessibility bus), opens a detail
 screen with its button's action and a modal update screen with Enter, and checks the
-roles, states and label relations of the windows. Prints the update screen's tree. Exit
-code 0 when everything holds, 1 otherwise, 77 when AT-SPI cannot be reached.
+roles, states and label relations of the windows, and (with xwininfo) that no control of
+any screen became an X window of its own. Prints the update screen's tree. Exit code 0 when
+everything holds, 1 otherwise, 77 when AT-SPI cannot be reached.
 """
 import os
 import shutil
@@ -121,6 +122,28 @@ def inner(program):
                       "%s: label %s is the label of %s" % (window.get_name(), caption,
                                                            related(label, "label-for")))
 
+    def expect_no_native_children():
+        # Every window of the program is a child of the root (no window manager here): a
+        # window below one of them is a control that became a native window of its own.
+        xwininfo = shutil.which("xwininfo")
+        if xwininfo is None:
+            print("xwininfo is not installed: native windows not counted")
+            return
+        tree = subprocess.run([xwininfo, "-root", "-tree"], capture_output=True, text=True,
+                              timeout=30).stdout
+        top = None
+        nested = []
+        for line in tree.splitlines():
+            entry = line.lstrip()
+            if not entry.startswith("0x"):
+                continue
+            depth = len(line) - len(entry)
+            if top is None or depth <= top:
+                top = depth
+            elif '("quillby" ' in entry:
+                nested.append(entry)
+        check(not nested, "native child windows: " + "; ".join(nested))
+
     try:
         app = wait_for(application)
         if app is None:
@@ -151,6 +174,7 @@ def inner(program):
         check(detail.get_role_name() == "frame" and "modal" not in states(detail),
               "its owner stays a frame without the modal state")
         expect_card_labels(update)
+        expect_no_native_children()
         show(update)
     finally:
         process.send_signal(signal.SIGTERM)

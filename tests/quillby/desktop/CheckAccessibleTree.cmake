@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Script run by CTest: the program's accessible tree through AT-SPI on a virtual X display
-# (AccessibleTree.py). Skipped where Xvfb, a session bus or the AT-SPI bindings are missing.
+# Script run by CTest: the program's accessible tree through AT-SPI on a virtual X display,
+# and its X windows while a modal update screen is up (AccessibleTree.py). Skipped where
+# Xvfb, a session bus or the AT-SPI bindings are missing.
 find_program(XVFB_RUN xvfb-run)
 find_program(DBUS_RUN_SESSION dbus-run-session)
 # The system's Python, which the AT-SPI bindings are installed for.
