@@ -32,7 +32,7 @@ class ScreenWidget final : public QWidget {
     m_onClose = nullptr;
     onFontChange = nullptr;
   }
-  // Runs when the window's font changes (the application's font, e.g. the desktop's).
+  // Runs when the window's font changes, as it does with the application's font.
   std::function<void()> onFontChange;
   // Makes the platform window and returns its id. Not through winId(): that marks the widget
   // native, and a native widget with a parent (the owner of a modal screen) turns every
