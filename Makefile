@@ -130,7 +130,7 @@ tour: build
 # The reference covers exactly the headers an install puts under include/: a staged install
 # of the libraries' development files. Any Doxygen warning (an undocumented member) fails.
 docs: deps-docs build/dev/CMakeCache.txt
-	@$(call build,dev,corvalen corvalen-widgets corvalen_deb_changelog)
+	@$(call build,dev,corvalen corvalen-widgets corvalen-qml corvalen_deb_changelog)
 	@tools/make-docs.sh build/dev build/docs
 
 # install: the library, its development files and Quillby under PREFIX, built without

@@ -30,6 +30,7 @@ testing=(
   desktop-file-utils appstream
   qt6-declarative-dev-tools qml6-module-qttest qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   clang-format
 )
 
