@@ -40,8 +40,7 @@ std::string Variant::Text() const {
   return std::visit(Visitor{}, m_value);
 }
 
-std::int64_t Variant::AsInteger() const {
-  if (const auto* v = std::get_if<std::int64_t>(&m_value)) return *v;
+std::int64_t Variant::UnsignedAsInteger() const {
   if (const auto* v = std::get_if<std::uint64_t>(&m_value)) {
     if (*v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
       throw Error(ErrOverflow, "オーバーフローしました。");

@@ -2,9 +2,9 @@
 # Script run by CTest: with no display to open, the program says so in one line on stderr
 # and ends with exit code 1, whichever platform Qt was to use; a platform plugin that is not
 # installed is named as the cause instead. Run in a runtime folder of its own
-# (tests/support/with-runtime-folder.sh), where no Wayland socket exists.
+# (tools/with-runtime-folder.sh), where no Wayland socket exists.
 if(NOT DEFINED ENV{XDG_RUNTIME_DIR})
-  message(FATAL_ERROR "run through tests/support/with-runtime-folder.sh")
+  message(FATAL_ERROR "run through tools/with-runtime-folder.sh")
 endif()
 set(display "cannot open a display \\(")
 set(cases
