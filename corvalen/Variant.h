@@ -108,7 +108,8 @@ class CORVALEN_EXPORT Variant {
   }
   /// The held integer; raises Error 13 for any other kind and Error 6 (overflow)
   /// for an unsigned value above the signed 64-bit range.
-  std::int64_t AsInteger() const {
+  // Exported although inline: programs built on 1.1 call it out of line.
+  CORVALEN_EXPORT std::int64_t AsInteger() const {
     // Every signed type is held as int64_t: the usual case needs no call into the library.
     if (const auto* v = std::get_if<std::int64_t>(&m_value)) [[likely]]
       return *v;
@@ -164,7 +165,8 @@ class CORVALEN_EXPORT Variant {
   friend class Dispatch;
 
   [[noreturn]] static void RaiseTypeMismatch();
-  // AsInteger of any value but a signed integer.
+  // AsInteger out of line, for any value; the inline AsInteger calls it for all but a signed
+  // integer.
   std::int64_t UnsignedAsInteger() const;
   // AssignText for a text of another length, or a variant that holds no text.
   void ReplaceText(std::string_view text);

@@ -21,7 +21,9 @@ std::optional<std::string> Assigned(std::string_view text) {
   try {
     loader.XML(text);
   } catch (const corvalen::Error& e) {
-    if (e.Number() != corvalen::ErrLibrary || e.Source() != "ExProperty") {
+    // 91: a wrapped text whose first child is an instruction named like the item.
+    if ((e.Number() != corvalen::ErrLibrary || e.Source() != "ExProperty") &&
+        e.Number() != corvalen::ErrNoObject) {
       corvalen::fuzz::Broken("an assignment failed with another error");
     }
     if (!loader.XML().empty()) corvalen::fuzz::Broken("a failed assignment kept a document");

@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     loader.NewLineText(text);
   } catch (const corvalen::Error& e) {
-    if (e.Number() != corvalen::ErrLibrary || e.Source() != "ExProperty") {
+    // 91: a wrapped text whose first child is an instruction named like the item.
+    if ((e.Number() != corvalen::ErrLibrary || e.Source() != "ExProperty") &&
+        e.Number() != corvalen::ErrNoObject) {
       corvalen::fuzz::Broken("NewLineText failed with another error");
     }
     return 0;

@@ -49,7 +49,9 @@ void LoadBytes(std::string_view bytes) {
   try {
     loaded = loader.LoadData(FilePath());
   } catch (const corvalen::Error& e) {
-    if (e.Number() != corvalen::ErrLibrary || e.Source() != "ExProperty") {
+    // 91: a wrapped text whose first child is an instruction named like the item.
+    if ((e.Number() != corvalen::ErrLibrary || e.Source() != "ExProperty") &&
+        e.Number() != corvalen::ErrNoObject) {
       corvalen::fuzz::Broken("a load failed with another error");
     }
     return;

@@ -17,7 +17,9 @@ for f in "$build"/fuzz/fuzz_*; do
   mkdir -p "$corpus" "$artifacts"
   echo "== $name (${seconds}s)"
   rc=0
-  "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  dict=()
+  [ -f "$build/fuzz/xml.dict" ] && dict=(-dict="$build/fuzz/xml.dict")
+  "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || rc=$?
   grep -E '^#[0-9]+' "$log" | tail -n 1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

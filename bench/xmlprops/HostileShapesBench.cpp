@@ -4,8 +4,10 @@
 // memory to the system and resets its peak (/proc/self/clear_refs) first: the figure is the
 // growth of its peak resident memory over what it held when the work began.
 //
-// bench_xmlprops_hostile [shape...]   (all shapes without arguments; 90 s at most each)
+// bench_xmlprops_hostile [--loader] [shape...]   (all shapes without arguments; 90 s at most
+// each; --loader measures the loader's two ways only, not libxml2's)
 
+#include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,8 @@ namespace {
 struct Shape {
   const char* name;
   std::function<std::string()> make;
+  // A file too large to hold as a text: only the file ways are measured, on a sparse file.
+  std::uintmax_t sparseBytes = 0;
 };
 
 std::string Attributes(int count) {
@@ -47,6 +52,33 @@ std::string Siblings(int count) {
 
 std::string TextNode(std::size_t bytes) { return "<a>" + std::string(bytes, 'x') + "</a>"; }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string DefaultedAttributes(int count) {
+  std::string list = "<!ATTLIST a";
+  for (int i = 0; i < count; ++i) list += " d" + std::to_string(i) + " CDATA 'v'";
+  return list + ">";
+}
+
+// text converted from UTF-8 by the C library.
+std::string Encoded(const std::string& text, const char* encoding) {
+  iconv_t cd = ::iconv_open(encoding, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(text.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* to = out.data();
+  std::size_t outLeft = out.size();
+  (void)::iconv(cd, &in, &inLeft, &to, &outLeft);
+  ::iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
 const std::vector<Shape>& Shapes() {
   static const std::vector<Shape> shapes = {
       {"attributes_10000", [] { return Attributes(10'000); }},
@@ -56,6 +88,56 @@ const std::vector<Shape>& Shapes() {
       {"siblings_1000000", [] { return Siblings(1'000'000); }},
       {"text_9_MB", [] { return TextNode(9'000'000); }},
       {"text_50_MB", [] { return TextNode(50'000'000); }},
+      {"attribute_50_MB", [] { return "<a b=\"" + std::string(50'000'000, 'x') + "\"/>"; }},
+      {"cdata_50_MB", [] { return "<a><![CDATA[" + std::string(50'000'000, 'x') + "]]></a>"; }},
+      // Shapes that hide attributes from a count of the bytes as they stand.
+      {"defaulted_9999_x100",
+       [] {
+         return "<!DOCTYPE r [" + DefaultedAttributes(9'999) + "]><r>" + Repeat("<a/>", 100) +
+                "</r>";
+       }},
+      {"attlist_50000",
+       [] { return "<!DOCTYPE r [" + DefaultedAttributes(50'000) + "]><r><a/></r>"; }},
+      {"subset_pi_quote_100000",
+       [] { return "<!DOCTYPE r [<?x '?>]><r>" + Attributes(100'000) + "</r>"; }},
+      {"ebcdic_50000",
+       [] {
+         return Encoded(
+             "<?xml version=\"1.0\" encoding=\"IBM037\"?><r>" + Attributes(50'000) + "</r>",
+             "IBM037");
+       }},
+      {"entity_100000",
+       [] { return "<!DOCTYPE r [<!ENTITY e '" + Attributes(100'000) + "'>]><r>&e;</r>"; }},
+      {"elements_30x9999", [] { return "<r>" + Repeat(Attributes(9'999), 30) + "</r>"; }},
+      // The most an element and a document may have: the bound on what loads.
+      {"elements_100x1000", [] { return "<r>" + Repeat(Attributes(1'000), 100) + "</r>"; }},
+      {"entity_declarations_200000",
+       [] {
+         std::string subset;
+         for (int i = 0; i < 200'000; ++i) subset += "<!ENTITY e" + std::to_string(i) + " 'x'>";
+         return "<!DOCTYPE r [" + subset + "]><r/>";
+       }},
+      {"namespaces_99x1000_then_100000_uses",
+       [] {
+         std::string text;
+         for (int i = 0; i < 99; ++i) {
+           text += "<e";
+           for (int j = 0; j < 1'000; ++j) {
+             text += " xmlns:p" + std::to_string(i) + "_" + std::to_string(j) + "=\"u\"";
+           }
+           text += ">";
+         }
+         text += Repeat("<p0_0:a/>", 100'000);
+         for (int i = 0; i < 99; ++i) text += "</e>";
+         return text;
+       }},
+      {"namespaces_1000_then_300000_uses",
+       [] {
+         std::string text = "<e";
+         for (int j = 0; j < 1'000; ++j) text += " xmlns:p" + std::to_string(j) + "=\"u\"";
+         return text + ">" + Repeat("<p0:a/>", 300'000) + "</e>";
+       }},
+      {"sparse_3_GB", nullptr, 3'000'000'000},
   };
   return shapes;
 }
@@ -161,7 +243,9 @@ void Print(const char* shape, std::size_t bytes, const char* way, const Measure&
 int main(int argc, char** argv) {
   xmlInitParser();
   std::vector<std::string_view> wanted;
+  bool loaderOnly = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--loader") loaderOnly = true;
     if (std::string_view(argv[i]).rfind("--", 0) != 0) wanted.emplace_back(argv[i]);
   }
   const auto file = std::filesystem::temp_directory_path() /
@@ -171,13 +255,28 @@ int main(int argc, char** argv) {
     bool selected = wanted.empty();
     for (std::string_view name : wanted) selected = selected || name == shape.name;
     if (!selected) continue;
+    if (shape.sparseBytes > 0) {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << "<r>";
+      std::filesystem::resize_file(file, shape.sparseBytes);
+      const auto bytes = static_cast<std::size_t>(shape.sparseBytes);
+      if (!loaderOnly) {
+        Print(shape.name, bytes, "libxml2 file",
+              InChild([&] { return ReadFileWithLibxml2(file); }));
+      }
+      Print(shape.name, bytes, "LoadData", InChild([&] { return LoadWithLoader(file); }));
+      continue;
+    }
     const std::string text = shape.make();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     // libxml2 alone is given XML_PARSE_HUGE so that it parses every shape to the end.
-    Print(shape.name, text.size(), "libxml2", InChild([&] { return ParseWithLibxml2(text); }));
+    if (!loaderOnly) {
+      Print(shape.name, text.size(), "libxml2", InChild([&] { return ParseWithLibxml2(text); }));
+    }
     Print(shape.name, text.size(), "XML", InChild([&] { return AssignWithLoader(text); }));
-    Print(shape.name, text.size(), "libxml2 file",
-          InChild([&] { return ReadFileWithLibxml2(file); }));
+    if (!loaderOnly) {
+      Print(shape.name, text.size(), "libxml2 file",
+            InChild([&] { return ReadFileWithLibxml2(file); }));
+    }
     Print(shape.name, text.size(), "LoadData", InChild([&] { return LoadWithLoader(file); }));
   }
   std::filesystem::remove(file);

@@ -234,6 +234,10 @@ Variant Dispatch::InvokeConverted(const MemberInfo& member, std::span<Variant> a
   return result;
 }
 
+Variant Dispatch::InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
+  return Invoke(memberId, kind, args);
+}
+
 bool Dispatch::InvokeDirect(std::int32_t, InvokeKind, std::span<Variant>, Variant&) {
   return false;
 }

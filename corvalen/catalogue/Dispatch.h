@@ -49,6 +49,10 @@ class CORVALEN_EXPORT Dispatch {
   /// closes the caller); Invoke touches nothing of it after the member returns.
   Variant Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args = {});
 
+  /// Invoke, under the name that callers owning their argument array used in 1.1; kept so
+  /// that programs built on 1.1 still load. Same errors and guarantees as Invoke.
+  Variant InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::span<Variant> args);
+
   /// Attaches the host's event sink, which must answer to this object's event interface;
   /// a sink attached before is replaced, and a null sink detaches. The object keeps the sink
   /// alive while attached and while an event to it runs. A sink that raises while it handles

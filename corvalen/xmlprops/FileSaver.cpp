@@ -20,11 +20,19 @@ namespace corvalen::xmlprops {
 
 namespace {
 
-constexpr std::string_view kTempSuffix = ".corvalen-save";
+// Temporary names are ".corvalen-<pid>-<n>.save": as short for a long name as for a short
+// one, so any name the file system takes can be saved.
+constexpr std::string_view kTempPrefix = ".corvalen-";
+constexpr std::string_view kTempSuffix = ".save";
 constexpr int kMaxLinks = 40;
 
 [[noreturn]] void RaiseSave(const std::string& path, int error) {
-  throw Error(kErrDom, "ファイルに保存できません。\r\n" + path + ": " + std::strerror(error));
+  // One line: a line break in the name is shown as a space.
+  std::string shown = path.substr(0, path.find('\0'));
+  for (char& c : shown) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  throw Error(kErrDom, "ファイルに保存できません。\r\n" + shown + ": " + std::strerror(error));
 }
 
 class Fd {
@@ -63,11 +71,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
@@ -92,24 +95,21 @@ std::string FinalTarget(const std::string& path) {
   }
 }
 
-std::string TempPrefix(const std::string& name) { return "." + name + "."; }
-
-// Removes the temporary files of saves of this file whose process is gone.
-void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+// Removes the temporary files in the folder whose saving process is gone.
+void RemoveStaleTemps(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
-  const std::string prefix = TempPrefix(name);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entryName(entry->d_name);
-    if (entryName.size() <= prefix.size() + kTempSuffix.size() ||
-        entryName.substr(0, prefix.size()) != prefix ||
+    if (entryName.size() <= kTempPrefix.size() + kTempSuffix.size() ||
+        entryName.substr(0, kTempPrefix.size()) != kTempPrefix ||
         entryName.substr(entryName.size() - kTempSuffix.size()) != kTempSuffix) {
       continue;
     }
-    const std::string rest(entryName.substr(prefix.size()));
+    const std::string rest(entryName.substr(kTempPrefix.size()));
     char* end = nullptr;
     const long pid = std::strtol(rest.c_str(), &end, 10);
-    if (pid <= 0 || *end != '.') continue;
+    if (pid <= 0 || *end != '-') continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
       (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
@@ -117,16 +117,16 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name) {
   ::closedir(dir);
 }
 
-std::string TempName(const std::string& folder, const std::string& name) {
+std::string TempName(const std::string& folder) {
   static std::atomic<unsigned> counter{0};
-  return Join(folder, TempPrefix(name) + std::to_string(::getpid()) + "." +
+  return Join(folder, std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
                           std::to_string(counter++) + std::string(kTempSuffix));
 }
 
 // Opens a named temporary file beside the target; -1 with errno when the folder refuses.
-int OpenNamedTemp(const std::string& folder, const std::string& name, std::string& temp) {
+int OpenNamedTemp(const std::string& folder, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = TempName(folder, name);
+    temp = TempName(folder);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -146,11 +146,11 @@ void SyncFolder(const std::string& folder) {
 // Gives the complete content its final name. An unnamed file is linked under a temporary
 // name first: rename is what replaces atomically.
 void Publish(const std::string& path, const std::string& target, Fd& fd, bool unnamed,
-             std::string& temp, const std::string& folder, const std::string& name) {
+             std::string& temp, const std::string& folder) {
   if (unnamed) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     for (int attempt = 0;; ++attempt) {
-      temp = TempName(folder, name);
+      temp = TempName(folder);
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
       if (errno != EEXIST || attempt == 100) {
         temp.clear();  // the name is someone else's
@@ -163,6 +163,9 @@ void Publish(const std::string& path, const std::string& target, Fd& fd, bool un
   }
 }
 
+// Not atomic: a crash while it runs can leave the file partly new (a new head on the old
+// tail, or the reserved space still zero). Everything else is done to keep that window
+// short: the space is reserved first, the content written in one pass, then synced.
 void WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
   Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
   if (fd.Get() < 0) RaiseSave(path, errno);
@@ -175,7 +178,9 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
     if (error != 0) {
       struct stat now {};
       if (::fstat(fd.Get(), &now) == 0 && now.st_size != old.st_size) {
-        (void)::ftruncate(fd.Get(), old.st_size);
+        if (::ftruncate(fd.Get(), old.st_size) != 0) {
+          // The reservation stays; the old content before it is whole either way.
+        }
       }
       RaiseSave(path, error);
     }
@@ -186,13 +191,33 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
   if (::close(fd.Release()) != 0) RaiseSave(path, errno);
 }
 
+// A FIFO, a device or anything else that is not a regular file is written to as a stream, never
+// replaced. Opened without blocking (a FIFO without a reader is refused at once), then
+// written normally.
+void WriteThrough(const std::string& path, const std::string& target, std::string_view bytes) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) RaiseSave(path, errno);
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) RaiseSave(path, errno);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd.Get(), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseSave(path, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd.Release()) != 0) RaiseSave(path, errno);
+}
+
 }  // namespace
 
 void FileSaver::Save(const std::string& path, std::string_view bytes) {
   if (path.empty()) RaiseSave(path, ENOENT);
+  // The system would take the name only up to the NUL: another file than the one named.
+  if (path.find('\0') != std::string::npos) RaiseSave(path, EINVAL);
   const std::string target = FinalTarget(path);
   const std::string folder = FolderOf(target);
-  const std::string name = NameOf(target);
 
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -201,14 +226,18 @@ void FileSaver::Save(const std::string& path, std::string_view bytes) {
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     RaiseSave(path, errno);
   }
-  RemoveStaleTemps(folder, name);
+  if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+    WriteThrough(path, target, bytes);
+    return;
+  }
+  RemoveStaleTemps(folder);
 
   std::string temp;
   bool unnamed = CanNameUnnamedFiles();
   Fd fd(unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
   if (!unnamed || (fd.Get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
     unnamed = false;
-    fd.Reset(OpenNamedTemp(folder, name, temp));
+    fd.Reset(OpenNamedTemp(folder, temp));
   }
   if (fd.Get() < 0) {
     const int error = errno;
@@ -228,13 +257,17 @@ void FileSaver::Save(const std::string& path, std::string_view bytes) {
   } cleanup{temp};
   if (exists) {
     // Owner first: changing it may clear the set-id bits that the mode then restores.
-    if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) {
-      RaiseSave(path, errno);
+    // A member of the file's group who is not its owner may still give it that group.
+    if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+      if (errno != EPERM) RaiseSave(path, errno);
+      if (::fchown(fd.Get(), static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) {
+        RaiseSave(path, errno);
+      }
     }
     if (::fchmod(fd.Get(), old.st_mode & 07777) != 0) RaiseSave(path, errno);
   }
   if (!WriteAll(fd.Get(), bytes, 0) || ::fsync(fd.Get()) != 0) RaiseSave(path, errno);
-  Publish(path, target, fd, unnamed, temp, folder, name);
+  Publish(path, target, fd, unnamed, temp, folder);
   cleanup.armed = false;
   // The rename itself reaches the disk with the folder.
   SyncFolder(folder);

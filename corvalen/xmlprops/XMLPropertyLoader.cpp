@@ -23,6 +23,7 @@ constexpr std::string_view kDefaultItemsTag = "xmlpropertyloader_root";
 constexpr std::string_view kDefaultItemTag = "xmlpropertyloader_item";
 constexpr std::string_view kLoadFailed = "拡張プロパティの読み込みに失敗しました。";
 constexpr std::string_view kSource = "ExProperty";
+constexpr std::string_view kTooDeep = "入れ子が深すぎます。";
 
 // Property positions are searched with a signed 16-bit counter.
 constexpr std::size_t kCounterLimit = 32768;
@@ -42,13 +43,6 @@ constexpr std::size_t kCounterLimit = 32768;
   throw Error(ErrNoObject, "オブジェクト変数または With ブロック変数が設定されていません。");
 }
 [[noreturn]] void RaiseOverflow() { throw Error(ErrOverflow, "オーバーフローしました。"); }
-
-bool HasElementChildNamed(const xmlNode* node, std::string_view name) {
-  for (const xmlNode* child = node->children; child; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE && xmlprops::NameEquals(child, name)) return true;
-  }
-  return false;
-}
 
 // Whether the wrapped form of V can be made from the document V gives by itself.
 bool WrapsWithoutParsing(std::string_view V, const XmlDocument& alone, std::string_view tag) {
@@ -135,9 +129,14 @@ struct XMLPropertyLoader::Impl {
       const xmlNode* first = parsed->Root()->children;
       path = first && xmlprops::NameEquals(first, itemTag) ? ListPath() : FlatPath();
       // The candidate is the text just parsed: parsing it again would give the same document.
-    } else if (xmlprops::NameEquals(parsed->Root(), itemsTag)) {
+      // A first child named like ItemTag that selects no item (an instruction) finds no
+      // first item.
+      Adopt(std::move(parsed), std::move(path), Empty::NoObject);
+      return;
+    }
+    if (xmlprops::NameEquals(parsed->Root(), itemsTag)) {
       parsed = RootAlone(parser, std::move(parsed));
-      path = HasElementChildNamed(parsed->Root(), ListPath().second) ? ListPath() : FlatPath();
+      path = ListPath();
     } else if (WrapsWithoutParsing(V, *parsed, itemsTag)) {
       parsed = XmlDocument::WrapInRoot(std::move(parsed), itemsTag);
       path = FlatPath();
@@ -167,14 +166,23 @@ struct XMLPropertyLoader::Impl {
     return root;
   }
 
-  void Adopt(std::unique_ptr<XmlDocument> parsed, XmlPath path) {
+  // What the list path selecting nothing means: a whole document whose root has no item
+  // is one flat record; a wrapped text whose first child only looks like an item has none.
+  enum class Empty { Flat, NoObject };
+
+  static int DepthLimit(const XmlPath& path) {
+    return path.shape == XmlPath::Shape::NamedChild ? xmlprops::kMaxDepth : xmlprops::kMaxDepth - 1;
+  }
+
+  void Adopt(std::unique_ptr<XmlDocument> parsed, XmlPath path, Empty empty = Empty::Flat) {
     XmlNodeList selected = parsed->SelectNodes(path);
     if (selected.Length() == 0) {
-      // A first child named like ItemTag that is no element (a processing instruction): the
-      // list path finds nothing, the flat path always finds the root.
+      if (empty == Empty::NoObject) RaiseNoObject();
       path = FlatPath();
       selected = parsed->SelectNodes(path);
     }
+    // Flat form has a level fewer, so that AddData can put its properties into an item.
+    if (parsed->MaxDepth() > DepthLimit(path)) RaiseLoadFailed(kTooDeep);
     mobjDoc = std::move(parsed);
     mobjItems = std::move(selected);
     mstrItemPath = std::move(path);
@@ -188,8 +196,7 @@ struct XMLPropertyLoader::Impl {
       // Its whole text would parse back into this very document and take the root path.
       Clear();
       loaded->KeepRootOnly();
-      const bool list = HasElementChildNamed(loaded->Root(), ListPath().second);
-      Adopt(std::move(loaded), list ? ListPath() : FlatPath());
+      Adopt(std::move(loaded), ListPath());
       return;
     }
     if (!loaded->HasDocumentType() && !loaded->HasDeclaration() &&
@@ -230,6 +237,12 @@ struct XMLPropertyLoader::Impl {
     if (name.empty()) RaiseBlankName();
     const std::int32_t found = Search(name);
     if (found >= 0) return found;
+    // An item deeper in the document (a nested element named ItemsTag) may be near the limit.
+    int depth = 2;
+    for (const xmlNode* up = current->parent; up && up->type == XML_ELEMENT_NODE; up = up->parent) {
+      ++depth;
+    }
+    if (depth > DepthLimit(mstrItemPath)) throw Error(xmlprops::kErrDom, std::string(kTooDeep));
     xmlNode* element = mobjDoc->CreateElement(name);
     Props();
     mobjDoc->AppendChild(current, element);

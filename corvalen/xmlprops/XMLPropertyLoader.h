@@ -39,13 +39,23 @@ namespace corvalen {
 /// After a failed assignment of XML (directly, through NewLineText or through LoadData) the
 /// loader is as after creation, with its tags kept: no document, cursor 0, no current item.
 ///
-/// The text is parsed as untrusted: nothing is fetched or read because a text names it,
-/// entities stay bounded, and text nested deeper than the parser's limit (256 levels) fails
-/// to load. An element with more than 10,000 attributes (namespace declarations included) and
-/// a text node over 10,000,000 bytes fail to load as well, from a text or a file alike, so what
-/// an assignment accepts, SaveData writes and LoadData reads back. An assigned text is already
-/// Unicode: the encoding its declaration names is ignored. A file is decoded as its declaration
-/// or byte-order mark says; bytes not valid there fail the load.
+/// The text is parsed as untrusted: nothing is fetched or read because a text names it, and a
+/// document type is refused (records never carry one; with it would come entities, defaulted
+/// attributes and an internal subset). Limits, the same for a text and a file, so that what an
+/// assignment accepts SaveData writes and LoadData reads back, and so that any text is loaded
+/// or refused at a cost in proportion to its size:
+/// - 256 levels of nesting, the root included, in list form and 255 in flat form (AddData
+///   puts a flat record's properties one level down, into its first item);
+/// - 1,000 attributes in one element (namespace declarations included) and 100,000 in a
+///   document, and 1,000 namespace declarations in scope at once;
+/// - 10,000,000 bytes in one text node, CDATA section or attribute value;
+/// - 2,147,483,647 bytes in a text or file.
+///
+/// An assigned text is already Unicode: the encoding its declaration names is ignored. A file
+/// is decoded as its declaration or byte-order mark says: UTF-8, UTF-16, UCS-4, and the
+/// encodings in which a byte below 0x80 is always ASCII (ISO-8859, Windows code pages, EUC,
+/// Shift_JIS, Big5, GBK, GB18030 and the like); a file in another encoding (EBCDIC, UTF-7,
+/// ISO-2022) fails to load, and so do bytes not valid in their encoding.
 ///
 /// Movable, not copyable. A moved-from loader behaves as a new one.
 class CORVALEN_EXPORT XMLPropertyLoader {
@@ -75,8 +85,10 @@ class CORVALEN_EXPORT XMLPropertyLoader {
   /// The text: the markup of the root's children; "" without a document. Raises nothing.
   std::string XML() const;
   /// Replaces the document by one built from V, in flat or list form, with the first item
-  /// current at position 0. A whole document whose root is named ItemsTag but has no ItemTag
-  /// child loads in flat form. Raises the load error (see above).
+  /// current at position 0. A whole document whose root is named ItemsTag but in which no
+  /// ItemTag element has an ItemsTag parent loads in flat form. Raises the load error (see
+  /// above), and 91 when V needs wrapping and its first child is named like ItemTag but is
+  /// no item (an instruction).
   void XML(std::string_view V);
 
   /// Advances the cursor; an item is current only when the cursor stands on one. Raises 6 at
@@ -101,7 +113,8 @@ class CORVALEN_EXPORT XMLPropertyLoader {
   std::string Prop(std::string_view pstrName);
   /// Sets that property's text to value's text form, appending the property when missing
   /// ("" leaves it empty). Raises as Prop(name), and -2147467259, before anything is created,
-  /// for a value XML cannot hold or the parser could not read back (over 10,000,000 bytes).
+  /// for a value XML cannot hold or the parser could not read back (over 10,000,000 bytes),
+  /// and for a new property that would nest deeper than a document may.
   void Prop(std::string_view pstrName, const Variant& value);
   /// The name of the current item's property at 0-based plngIndex, "" outside 0 to count-1
   /// ("#text" for a text node). Starts an empty flat document when nothing is loaded. Raises
@@ -121,13 +134,19 @@ class CORVALEN_EXPORT XMLPropertyLoader {
   /// the first item (ItemTag changed while a list is loaded) or ItemTag is not an XML name.
   bool AddData();
 
-  /// Writes the whole document to the file at pstrPath as UTF-8 with a declaration,
-  /// replacing the file atomically. Raises 91 without a document, -2147467259 when the file
-  /// cannot be written (the old file stays whole and no temporary file is left).
+  /// Writes the whole document to the file at pstrPath as UTF-8 with a declaration. A regular
+  /// file (or none yet) is replaced atomically, keeping its mode, owner and group as far as the
+  /// process may; only in a folder that takes no new file is a writable file written in
+  /// place, which is not atomic: a crash during it can leave the file partly new. A FIFO, a
+  /// device or a socket, named directly or through links, is written to as a stream, never
+  /// replaced. Raises 91 without a document, -2147467259 when the file cannot be written
+  /// (a FIFO without a reader, a path with a NUL in it, a directory included): the old file
+  /// stays whole and no temporary file is left.
   void SaveData(const std::string& pstrPath);
   /// Loads the file at pstrPath and assigns its whole text as XML; true on success. False,
-  /// with the loader as after creation, when the file cannot be read or parsed. Raises the
-  /// load error when the loaded text fails the assignment.
+  /// with the loader as after creation, when the file cannot be read or parsed, is not a
+  /// regular file, changes while it is read, or the path has a NUL in it. Raises the load
+  /// error when the loaded text fails the assignment.
   bool LoadData(const std::string& pstrPath);
 
   /// Assigns a list with one item per line of Value (lines split at CR LF only); nothing is

@@ -63,7 +63,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Parse(XmlParser& parser, std::string_v
     return nullptr;
   }
   return std::unique_ptr<XmlDocument>(
-      new XmlDocument(std::move(result.doc), result.hasDeclaration));
+      new XmlDocument(std::move(result.doc), result.hasDeclaration, result.maxDepth));
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::Load(XmlParser& parser, const std::string& path,
@@ -74,7 +74,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(XmlParser& parser, const std::str
     return nullptr;
   }
   return std::unique_ptr<XmlDocument>(
-      new XmlDocument(std::move(result.doc), result.hasDeclaration));
+      new XmlDocument(std::move(result.doc), result.hasDeclaration, result.maxDepth));
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::WithEmptyRoot(std::string_view name) {
@@ -86,7 +86,7 @@ std::unique_ptr<XmlDocument> XmlDocument::WithEmptyRoot(std::string_view name) {
   xmlNode* root = xmlNewDocNodeEatName(doc.get(), nullptr, OwnName(doc.get(), name), nullptr);
   if (!root) throw std::bad_alloc();
   xmlDocSetRootElement(doc.get(), root);
-  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(doc), false));
+  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(doc), false, 1));
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::WrapInRoot(std::unique_ptr<XmlDocument> alone,
@@ -101,13 +101,15 @@ std::unique_ptr<XmlDocument> XmlDocument::WrapInRoot(std::unique_ptr<XmlDocument
     child = next;
   }
   xmlAddChild(reinterpret_cast<xmlNode*>(doc), root);
-  return std::unique_ptr<XmlDocument>(new XmlDocument(std::move(alone->m_doc), false));
+  return std::unique_ptr<XmlDocument>(
+      new XmlDocument(std::move(alone->m_doc), false, alone->m_maxDepth + 1));
 }
 
-XmlDocument::XmlDocument(DocPtr doc, bool hasDeclaration)
+XmlDocument::XmlDocument(DocPtr doc, bool hasDeclaration, int maxDepth)
     : m_doc(std::move(doc)),
       m_root(xmlDocGetRootElement(m_doc.get())),
-      m_hasDeclaration(hasDeclaration) {}
+      m_hasDeclaration(hasDeclaration),
+      m_maxDepth(maxDepth) {}
 
 XmlDocument::~XmlDocument() = default;
 
@@ -223,8 +225,13 @@ void XmlDocument::SetText(xmlNode* node, std::string_view text) {
         RaiseDom("処理命令に書けない値です。");
       }
       [[fallthrough]];
-    case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
+      // Written as one section, whose text would end at "]]>".
+      if (node->type == XML_CDATA_SECTION_NODE && text.find("]]>") != std::string_view::npos) {
+        RaiseDom("CDATA セクションに書けない値です。");
+      }
+      [[fallthrough]];
+    case XML_TEXT_NODE:
       xmlNodeSetContentLen(node, Chars(text), static_cast<int>(text.size()));
       return;
     default:

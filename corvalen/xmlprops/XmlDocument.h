@@ -48,6 +48,8 @@ class XmlDocument {
 
   // The root element (documentElement); never null.
   xmlNode* Root() const noexcept;
+  // The deepest level of an element when the document was made, the root's being 1.
+  int MaxDepth() const noexcept { return m_maxDepth; }
   // True when the text had an XML declaration.
   bool HasDeclaration() const noexcept { return m_hasDeclaration; }
   // True when the document has a document type (internal or external subset).
@@ -73,7 +75,7 @@ class XmlDocument {
     return parent && child->parent == parent;
   }
   // Replaces the content of node by text (nothing for ""), or a character-data node's data;
-  // raises kErrDom when a comment or instruction cannot hold the text.
+  // raises kErrDom when a comment, instruction or CDATA section cannot hold the text.
   void SetText(xmlNode* node, std::string_view text);
 
   // Writes the document to path as UTF-8 with a declaration, replacing the file atomically;
@@ -81,7 +83,7 @@ class XmlDocument {
   void Save(const std::string& path) const;
 
  private:
-  XmlDocument(DocPtr doc, bool hasDeclaration);
+  XmlDocument(DocPtr doc, bool hasDeclaration, int maxDepth);
   void SelectionsChanged() noexcept { m_selections.clear(); }
 
   struct Selection {
@@ -95,6 +97,7 @@ class XmlDocument {
   std::vector<NodePtr> m_detached;
   std::vector<Selection> m_selections;
   bool m_hasDeclaration = false;
+  int m_maxDepth = 1;
 };
 
 }  // namespace corvalen::xmlprops

@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ bool IsXmlText(std::string_view text) noexcept;
 
 // The longest text node the parser reads back whole (libxml2's limit without XML_PARSE_HUGE).
 inline constexpr std::size_t kMaxValueLength = 10'000'000;
+
+// The most levels a document nests, its root included, in list form; flat form has one fewer,
+// so that the level AddData adds in front of a record's properties always loads back. Below
+// libxml2's own limit (257), whichever path a text or file takes.
+inline constexpr int kMaxDepth = 256;
+
+// The longest text or file that can be parsed (libxml2 takes its size as an int).
+inline constexpr std::size_t kMaxDocumentBytes = 2'147'483'647;
 
 // True for names of ASCII letters, digits, '_', '-' and '.' that do not start with a digit,
 // '-' or '.', up to 1,000 bytes: names every XML parser reads the same way.

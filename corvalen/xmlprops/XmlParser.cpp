@@ -5,7 +5,6 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,23 +16,16 @@
 #include <new>
 
 #include "corvalen/xmlprops/LibxmlSession.h"
+#include "corvalen/xmlprops/MarkupCounter.h"
 #include "corvalen/xmlprops/XmlNode.h"
 
 namespace corvalen::xmlprops {
 
 namespace {
 
-// The most attributes (namespace declarations included) one element may have.
-constexpr std::size_t kMaxAttributes = 10'000;
-// Fewer bytes than attributes of a few bytes each cannot hold too many.
-constexpr std::size_t kFewestBytesForTooMany = 4 * kMaxAttributes;
-
-// True when some start tag in bytes has more than kMaxAttributes attributes, counted without
-// parsing: libxml2 checks each attribute against every earlier one of its element, so such a
-// text must be refused before it is parsed. Reads UTF-16 and UCS-4 by their byte-order mark
-// or first characters, every other encoding as ASCII-compatible bytes. Comments, CDATA
-// sections, instructions and the document type are skipped.
-bool HasTooManyAttributes(std::string_view bytes) noexcept;
+// Texts shorter than this cannot hold an element with too many attributes, nor as many as a
+// document may have, nor a value over the limit: the parser's own callbacks bound the rest.
+constexpr std::size_t kFewestBytesToCount = 4 * kMaxAttributes;
 
 // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: with them a text could read
 // files or expand an entity bomb. XML_PARSE_NOBLANKS is not enough to drop white space, so
@@ -46,6 +38,10 @@ constexpr int kTextOptions = kOptions | XML_PARSE_IGNORE_ENC;
 
 constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多すぎます。";
 constexpr std::string_view kValueTooLong = "値が長すぎます。";
+constexpr std::string_view kTooDeep = "入れ子が深すぎます。";
+constexpr std::string_view kNoDocumentType = "文書型宣言などの宣言は読み込めません。";
+constexpr std::string_view kFileTooLarge = "ファイルが大きすぎます。";
+constexpr std::string_view kFileChanged = "読み込みの間にファイルが変わりました。";
 
 // Marks, on a text node, that a reference contributed to it; cleared by DropWhiteSpace.
 char kFromReference;
@@ -71,6 +67,8 @@ struct Limits {
   std::string_view refusal;
   const xmlNode* textNode = nullptr;
   std::size_t textLength = 0;
+  int maxDepth = 0;
+  std::size_t attributes = 0;
 };
 
 void Refuse(xmlParserCtxt* ctxt, std::string_view why) {
@@ -92,9 +90,19 @@ void CountText(xmlParserCtxt* ctxt, int len) {
   if (limits->textLength > kMaxValueLength) Refuse(ctxt, kValueTooLong);
 }
 
+// Every section is a node of its own: libxml2 would join it to a section just before it,
+// but each is a child node, and so a property, of its own.
 void OnCData(void* ctx, const xmlChar* value, int len) {
-  xmlSAX2CDataBlock(ctx, value, len);
-  CountText(static_cast<xmlParserCtxt*>(ctx), len);
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  if (!ctxt->node || ctxt->disableSAX) return;
+  xmlNode* section = xmlNewCDataBlock(ctxt->myDoc, value, len);
+  if (!section) {
+    // Out of memory: the parse fails.
+    xmlStopParser(ctxt);
+    return;
+  }
+  xmlAddChild(ctxt->node, section);
+  CountText(ctxt, len);
 }
 
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
@@ -113,13 +121,37 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
                     int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
                     int nb_defaulted, const xmlChar** attributes) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  if (static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces) >
-      kMaxAttributes) {
+  // The same limits the count before parsing applies, for whatever it does not see.
+  const std::size_t count =
+      static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces);
+  auto* limits = static_cast<Limits*>(ctxt->_private);
+  if (count > kMaxAttributes) {
     Refuse(ctxt, kTooManyAttributes);
     return;
   }
+  if (limits && (limits->attributes += count) > kMaxDocumentAttributes) {
+    Refuse(ctxt, "文書の属性が多すぎます。");
+    return;
+  }
+  // nsNr counts the prefix and name of every declaration in scope, this element's included.
+  if (static_cast<std::size_t>(ctxt->nsNr) / 2 > kMaxNamespacesInScope) {
+    Refuse(ctxt, "名前空間の宣言が多すぎます。");
+    return;
+  }
+  // nodeNr counts the open elements: the parent's depth.
+  const int depth = ctxt->nodeNr + 1;
+  if (depth > kMaxDepth) {
+    Refuse(ctxt, kTooDeep);
+    return;
+  }
+  if (limits && depth > limits->maxDepth) limits->maxDepth = depth;
   xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
                         nb_defaulted, attributes);
+}
+
+// A document type is refused as soon as its name is read, before an internal subset is.
+void OnDocumentType(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  Refuse(static_cast<xmlParserCtxt*>(ctx), kNoDocumentType);
 }
 
 // The host's error handlers, process-wide ones included, never see our parses.
@@ -149,26 +181,8 @@ bool DropWhiteSpace(xmlDoc* doc) {
       current->_private = nullptr;
       if (!marked &&
           IsWhiteSpace(current->content ? reinterpret_cast<const char*>(current->content) : "")) {
-        xmlNode* before = current->prev;
-        xmlNode* after = current->next;
         xmlUnlinkNode(current);
         xmlFreeNode(current);
-        // The parser joins adjacent CDATA sections: joined here as well, the document is the
-        // one its own text parses back into.
-        if (before && after && before->type == XML_CDATA_SECTION_NODE &&
-            after->type == XML_CDATA_SECTION_NODE) {
-          next = NextInDocumentOrder(after, root);
-          const std::string_view tail =
-              after->content ? reinterpret_cast<const char*>(after->content) : "";
-          if (xmlTextConcat(before, after->content, static_cast<int>(tail.size())) != 0) {
-            throw std::bad_alloc();
-          }
-          xmlUnlinkNode(after);
-          xmlFreeNode(after);
-          if (std::strlen(reinterpret_cast<const char*>(before->content)) > kMaxValueLength) {
-            return false;
-          }
-        }
       }
     }
     current = next;
@@ -180,6 +194,10 @@ std::string ReasonOf(xmlParserCtxt* ctxt) {
   const xmlError* error = xmlCtxtGetLastError(ctxt);
   std::string reason = error && error->message ? error->message : "";
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  // The reason follows the description's one line break: it is one line itself.
+  for (char& c : reason) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
   if (reason.empty()) reason = "XML として解析できません。";
   return reason;
 }
@@ -211,6 +229,7 @@ ParseResult Parse(xmlParserCtxt* ctxt, Read read) {
   }
   // standalone is -1 exactly when the text had no declaration.
   result.hasDeclaration = result.doc->standalone != -1;
+  result.maxDepth = limits.maxDepth;
   ctxt->_private = nullptr;
   if (!DropWhiteSpace(result.doc.get())) {
     result.doc.reset();
@@ -235,21 +254,76 @@ xmlParserCtxt* XmlParser::Context() {
     m_ctxt->sax->serror = IgnoreError;
     m_ctxt->sax->startElementNs = OnStartElement;
     m_ctxt->sax->cdataBlock = OnCData;
+    m_ctxt->sax->internalSubset = OnDocumentType;
   }
   return m_ctxt.get();
 }
 
 ParseResult XmlParser::Text(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return Refused("テキストが長すぎます。");
-  if (HasTooManyAttributes(text)) return Refused(kTooManyAttributes);
+  if (text.size() > kMaxDocumentBytes) return Refused("テキストが長すぎます。");
+  // libxml2 would end the text at a NUL and drop the rest.
+  if (text.find('\0') != std::string_view::npos) return Refused("NUL 文字は XML に書けません。");
+  if (text.size() >= kFewestBytesToCount) {
+    MarkupCounter counter(MarkupCounter::Input::Text);
+    if (!counter.Feed(text) || !counter.Finish()) return Refused(counter.Refusal());
+  }
   return Parse(Context(), [&](xmlParserCtxt* ctxt) {
     return xmlCtxtReadMemory(ctxt, text.data() ? text.data() : "", static_cast<int>(text.size()),
                              nullptr, nullptr, kTextOptions);
   });
 }
 
+namespace {
+
+// Hands the file to libxml2 through read(2), counting each piece before the parser gets it.
+// A file that shrinks, grows or is replaced while it is read never faults the process (as
+// a mapping of it would); it is noticed here or by its status afterwards.
+struct FileReader {
+  int fd;
+  xmlParserCtxt* ctxt;
+  MarkupCounter counter{MarkupCounter::Input::File};
+  std::size_t expected;
+  std::size_t read = 0;
+  bool changed = false;
+
+  static int Read(void* context, char* buffer, int len) {
+    auto* self = static_cast<FileReader*>(context);
+    ssize_t n;
+    do {
+      n = ::read(self->fd, buffer, static_cast<std::size_t>(len));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return -1;
+    self->read += static_cast<std::size_t>(n);
+    if (self->read > self->expected || (n == 0 && self->read != self->expected)) {
+      self->changed = true;
+      return -1;
+    }
+    const bool counted =
+        n > 0 ? self->counter.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))
+              : self->counter.Finish();
+    if (!counted) {
+      static_cast<Limits*>(self->ctxt->_private)->refusal = self->counter.Refusal();
+      return -1;
+    }
+    return static_cast<int>(n);
+  }
+  static int Close(void*) { return 0; }
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) noexcept {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
 ParseResult XmlParser::File(const std::string& path) {
   ParseResult failed;
+  if (path.find('\0') != std::string::npos) {
+    failed.reason = std::strerror(EINVAL);
+    return failed;
+  }
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -260,135 +334,29 @@ ParseResult XmlParser::File(const std::string& path) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  struct stat before {};
+  if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
     failed.reason = "通常のファイルではありません。";
     return failed;
   }
-  // The attributes are counted over a mapping of the file, released before libxml2 reads
-  // the file itself in pieces: the peak is the larger of the two, not their sum.
-  const auto size = static_cast<std::size_t>(info.st_size);
-  if (size >= kFewestBytesForTooMany) {
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED) {
-      failed.reason = std::strerror(errno);
-      return failed;
-    }
-    (void)::madvise(map, size, MADV_SEQUENTIAL);
-    const bool tooMany = HasTooManyAttributes(std::string_view(static_cast<char*>(map), size));
-    ::munmap(map, size);
-    if (tooMany) return Refused(kTooManyAttributes);
+  // No text larger than this can be parsed: such a file is refused before it is read.
+  if (static_cast<std::uintmax_t>(before.st_size) > kMaxDocumentBytes) {
+    return Refused(kFileTooLarge);
   }
-  return Parse(Context(), [&](xmlParserCtxt* ctxt) {
-    return xmlCtxtReadFd(ctxt, fd, nullptr, nullptr, kOptions);
+  xmlParserCtxt* ctxt = Context();
+  FileReader reader{fd, ctxt, MarkupCounter(MarkupCounter::Input::File),
+                    static_cast<std::size_t>(before.st_size)};
+  ParseResult result = Parse(ctxt, [&](xmlParserCtxt* c) {
+    return xmlCtxtReadIO(c, FileReader::Read, FileReader::Close, &reader, nullptr, nullptr,
+                         kOptions);
   });
+  struct stat after {};
+  if (reader.changed || ::fstat(fd, &after) != 0 || !SameFile(before, after)) {
+    failed.reason = kFileChanged;
+    return failed;
+  }
+  return result;
 }
-
-namespace {
-
-// Code units of width W and byte order; a unit past the end reads as 0.
-template <std::size_t W, bool kBigEndian>
-struct Units {
-  std::string_view bytes;
-  std::size_t size() const noexcept { return bytes.size() / W; }
-  std::uint32_t operator[](std::size_t i) const noexcept {
-    if (i >= size()) return 0;
-    std::uint32_t unit = 0;
-    for (std::size_t b = 0; b < W; ++b) {
-      const auto byte = static_cast<unsigned char>(bytes[i * W + (kBigEndian ? b : W - 1 - b)]);
-      unit = (unit << 8) | byte;
-    }
-    return unit;
-  }
-};
-
-template <typename U>
-bool TooManyAttributes(const U& u) noexcept {
-  const std::size_t n = u.size();
-  const auto startsWith = [&](std::size_t i, std::string_view s) {
-    for (std::size_t k = 0; k < s.size(); ++k) {
-      if (u[i + k] != static_cast<unsigned char>(s[k])) return false;
-    }
-    return true;
-  };
-  const auto skipPast = [&](std::size_t i, std::string_view end) {
-    while (i < n && !startsWith(i, end)) ++i;
-    return i + end.size();
-  };
-  const auto nameStart = [](std::uint32_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-  };
-  for (std::size_t i = 0; i < n;) {
-    if (u[i] != '<') {
-      ++i;
-    } else if (startsWith(i, "<!--")) {
-      i = skipPast(i + 4, "-->");
-    } else if (startsWith(i, "<![CDATA[")) {
-      i = skipPast(i + 9, "]]>");
-    } else if (startsWith(i, "<?")) {
-      i = skipPast(i + 2, "?>");
-    } else if (startsWith(i, "<!")) {
-      // A declaration or the document type with its internal subset.
-      std::uint32_t quote = 0;
-      int brackets = 0;
-      for (i += 2; i < n; ++i) {
-        const std::uint32_t c = u[i];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (brackets > 0 && startsWith(i, "<!--")) {
-          i = skipPast(i + 4, "-->") - 1;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '[') {
-          ++brackets;
-        } else if (c == ']') {
-          --brackets;
-        } else if (c == '>' && brackets <= 0) {
-          break;
-        }
-      }
-      ++i;
-    } else if (nameStart(u[i + 1])) {
-      std::size_t count = 0;
-      std::uint32_t quote = 0;
-      for (++i; i < n; ++i) {
-        const std::uint32_t c = u[i];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '=') {
-          if (++count > kMaxAttributes) return true;
-        } else if (c == '>' || c == '<') {
-          break;
-        }
-      }
-    } else {
-      ++i;
-    }
-  }
-  return false;
-}
-
-bool HasTooManyAttributes(std::string_view bytes) noexcept {
-  if (bytes.size() < kFewestBytesForTooMany) return false;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const bool le32 = (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) ||
-                    (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0);
-  const bool be32 = (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) ||
-                    (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<');
-  if (le32) return TooManyAttributes(Units<4, false>{bytes});
-  if (be32) return TooManyAttributes(Units<4, true>{bytes});
-  if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == '<' && b(1) == 0)) {
-    return TooManyAttributes(Units<2, false>{bytes});
-  }
-  if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == '<')) {
-    return TooManyAttributes(Units<2, true>{bytes});
-  }
-  return TooManyAttributes(Units<1, true>{bytes});
-}
-
-}  // namespace
 
 // Follows the first top-level element the way the parser would if the text is well-formed;
 // wherever it is unsure it answers false, and the parse decides. Only texts that begin with

@@ -17,13 +17,16 @@ struct ParseResult {
   // True when the text was refused for a limit of the library (attributes, value length),
   // which its wrapped form would meet as well.
   bool overLimit = false;
+  // The deepest level of an element, the root's being 1.
+  int maxDepth = 0;
 };
 
-// Parses whole texts as untrusted input: no network, no DTD or external entity loaded,
-// entity expansion and depth bounded by libxml2's defaults, no output anywhere, and none of
-// libxml2's process-wide settings read or changed. A parse fails for the empty text, bare
-// text, more than one top-level element and ill-formed text. Text nodes made only of white
-// space are dropped, unless a character reference wrote them. One parser context serves
+// Parses whole texts as untrusted input: no network, no document type (refused: the records
+// never carry one, and with it come entities, defaulted attributes and an internal subset),
+// depth, attributes and values bounded (MarkupCounter) before the parser meets them, no output
+// anywhere, and none of libxml2's process-wide settings read or changed. A parse fails for the
+// empty text, bare text, more than one top-level element and ill-formed text. Text nodes made only
+// of white space are dropped, unless a character reference wrote them. One parser context serves
 // every parse of a parser. Raises std::bad_alloc when memory runs out; nothing else.
 class XmlParser {
  public:
@@ -32,7 +35,9 @@ class XmlParser {
   XmlParser& operator=(const XmlParser&) = delete;
 
   ParseResult Text(std::string_view text);
-  // The same for the regular file at path; an unreadable file fails with a reason.
+  // The same for the regular file at path, read through read(2); an unreadable file, a file
+  // larger than any text that parses, and a file that changes while it is read fail with a
+  // reason, and so does a path with a NUL in it.
   ParseResult File(const std::string& path);
 
  private:

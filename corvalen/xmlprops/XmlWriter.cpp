@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "corvalen/xmlprops/LibxmlHandles.h"
@@ -104,6 +105,20 @@ void AppendAttributeValue(std::string& out, const xmlAttr* attr) {
   }
 }
 
+// libxml2 keeps a namespace declaration's value as it keeps an attribute value that it does
+// not expand: every '&' of the value as "&#38;". The value is that with each turned back.
+std::string NamespaceValue(std::string_view kept) {
+  std::string value;
+  value.reserve(kept.size());
+  for (std::size_t at; (at = kept.find("&#38;")) != std::string_view::npos;) {
+    value.append(kept, 0, at);
+    value += '&';
+    kept.remove_prefix(at + 5);
+  }
+  value.append(kept);
+  return value;
+}
+
 void AppendStartTag(std::string& out, const xmlNode* element) {
   out += '<';
   AppendQualifiedName(out, element->ns, element->name);
@@ -114,7 +129,7 @@ void AppendStartTag(std::string& out, const xmlNode* element) {
       out += View(ns->prefix);
     }
     out += "=\"";
-    AppendEscapedAttribute(out, View(ns->href));
+    AppendEscapedAttribute(out, NamespaceValue(View(ns->href)));
     out += '"';
   }
   for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
@@ -132,14 +147,9 @@ void AppendEndTag(std::string& out, const xmlNode* element) {
   out += '>';
 }
 
+// A section never holds "]]>": the parser ends it there, and SetText refuses it.
 void AppendCData(std::string& out, std::string_view text) {
   out += "<![CDATA[";
-  // "]]>" cannot stand inside one section: split it over two.
-  for (std::size_t end; (end = text.find("]]>")) != std::string_view::npos;) {
-    out.append(text, 0, end + 2);
-    out += "]]><![CDATA[";
-    text.remove_prefix(end + 2);
-  }
   out += text;
   out += "]]>";
 }

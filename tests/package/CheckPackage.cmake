@@ -95,6 +95,8 @@ if(WIDGETS)
   # 4. pkg-config corvalen-widgets.
   run(pkg-config --cflags --libs corvalen-widgets)
   string(STRIP "${last_output}" flags)
+  # As every consumer: the package names no standard, and some compilers default below C++20.
+  set(flags "-std=c++20 ${flags}")
   separate_arguments(flags UNIX_COMMAND "${FLAGS} ${flags}")
   compile("${CONSUMER_BUILD}/widgets-pc/consumer" "${WIDGETS_CONSUMER_SOURCE}/main.cpp" ${flags}
           "-Wl,-rpath,${lib_dir}")

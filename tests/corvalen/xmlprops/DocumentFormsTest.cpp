@@ -121,9 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"nested_root_name_is_a_further_item",
                  "<a><xmlpropertyloader_root><b>2</b></xmlpropertyloader_root></a>", 2, 1, "a", "2",
                  "<a><xmlpropertyloader_root><b>2</b></xmlpropertyloader_root></a>"},
-        FormCase{"instruction_named_like_the_item_is_flat",
-                 "<?xmlpropertyloader_item d?><id>1</id>", 1, 2, "xmlpropertyloader_item", "d",
-                 "<?xmlpropertyloader_item d?><id>1</id>"},
+        // Child nodes of every kind count: every section is a property of its own.
+        FormCase{"adjacent_cdata_sections", "<![CDATA[x]]><![CDATA[y]]>", 1, 2, "#cdata-section",
+                 "x", "<![CDATA[x]]><![CDATA[y]]>"},
+        FormCase{"cdata_sections_parted_by_white_space", "<![CDATA[x]]> \r\n<![CDATA[y]]>", 1, 2,
+                 "#cdata-section", "x", "<![CDATA[x]]><![CDATA[y]]>"},
+        FormCase{"text_cdata_text", "a<![CDATA[b]]>c", 1, 3, "#text", "a", "a<![CDATA[b]]>c"},
+        FormCase{"an_element_of_adjacent_sections", "<v><![CDATA[x]]><![CDATA[y]]></v>", 1, 1, "v",
+                 "xy", "<v><![CDATA[x]]><![CDATA[y]]></v>"},
+        // A whole document takes the list path: the item under a deeper root is the one item.
+        FormCase{"an_item_only_under_a_deeper_root",
+                 "<xmlpropertyloader_root><a><xmlpropertyloader_root><xmlpropertyloader_item>"
+                 "<id>1</id></xmlpropertyloader_item></xmlpropertyloader_root></a>"
+                 "</xmlpropertyloader_root>",
+                 1, 1, "id", "1",
+                 "<a><xmlpropertyloader_root><xmlpropertyloader_item><id>1</id>"
+                 "</xmlpropertyloader_item></xmlpropertyloader_root></a>"},
         FormCase{"white_space_values_kept_by_references",
                  "<a>&#32;</a><b>&#13;&#10;</b><c> x&#13;\n</c>", 1, 3, "a", " ",
                  "<a>&#32;</a><b>&#13;&#10;</b><c> x&#13;\n</c>"}),
@@ -196,12 +209,53 @@ TEST(LoadErrors, CarryTheReasonWhenNeitherParseSucceeds) {
   }
 }
 
+// The reason follows the one CR LF of the description and is one line, even where libxml2's
+// own message has several (undecodable bytes).
+TEST(LoadErrors, TheReasonIsOneLine) {
+  for (const char* text : {"<a>\xff\xfe</a>", "<a>\xc0\xbc</a><b/>", "<a x='1' x='2'/>"}) {
+    XMLPropertyLoader loader;
+    const testing::Raised raised = RaisedBy([&] { loader.XML(text); });
+    ASSERT_TRUE(IsLoadFailedWithReason(raised)) << raised;
+    const std::string reason = raised.description.substr(raised.description.find("\r\n") + 2);
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+  }
+}
+
 TEST(LoadErrors, HaveNoReasonWhenOnlyTheWrappedTextFails) {
-  for (const char* text : {"<?xml version=\"1.0\"?><a/>", "<!DOCTYPE a><a/>",
-                           "<!DOCTYPE xmlpropertyloader_root [<!ENTITY e \"x\">]>"
-                           "<xmlpropertyloader_root>&e;</xmlpropertyloader_root>"}) {
+  for (const char* text :
+       {"<?xml version=\"1.0\"?><a/>", "<?xml version=\"1.0\"?><xmlpropertyloader_item/>"}) {
     XMLPropertyLoader loader;
     EXPECT_EQ(RaisedBy([&] { loader.XML(text); }), kLoadFailedAlone) << text;
+  }
+}
+
+// A document type never loads, whatever it declares and whatever the root is called: the
+// records never carry one.
+TEST(LoadErrors, ADocumentTypeIsRefusedWithTheReason) {
+  for (const char* text : {"<!DOCTYPE a><a/>",
+                           "<!DOCTYPE xmlpropertyloader_root>"
+                           "<xmlpropertyloader_root><a>1</a></xmlpropertyloader_root>",
+                           "<!DOCTYPE xmlpropertyloader_root [<!ENTITY e \"x\">]>"
+                           "<xmlpropertyloader_root>&e;</xmlpropertyloader_root>",
+                           "<!DOCTYPE r [<!ATTLIST r a CDATA \"d\">]><r/>"}) {
+    XMLPropertyLoader loader;
+    const testing::Raised raised = RaisedBy([&] { loader.XML(text); });
+    EXPECT_TRUE(IsLoadFailedWithReason(raised)) << text << ": " << raised;
+    EXPECT_EQ(loader.XML(), "");
+  }
+}
+
+// A text that needs wrapping and whose first child is named like an item takes the list path;
+// an instruction of that name is no item, so there is no first item: error 91, the loader as
+// new. (Parsing by itself, the same instruction before one element is a flat record.)
+TEST(LoadErrors, AFirstInstructionNamedLikeTheItemHasNoObject) {
+  for (const char* text :
+       {"<?xmlpropertyloader_item d?><id>1</id><id>2</id>", "<?xmlpropertyloader_item?>text"}) {
+    XMLPropertyLoader loader;
+    loader.Prop("before", 1);
+    EXPECT_EQ(RaisedBy([&] { loader.XML(text); }).number, ErrNoObject) << text;
+    EXPECT_EQ(loader.XML(), "") << text;
+    EXPECT_EQ(RaisedBy([&] { (void)loader.Eof(); }).number, ErrNoObject) << text;
   }
 }
 

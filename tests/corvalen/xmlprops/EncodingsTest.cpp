@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Declarations, AssignedText,
                            return name;
                          });
 
+// UTF-16LE "<r>", a high surrogate with no low one after it, "</r>".
+const std::string kLoneSurrogate("\xFF\xFE<\0r\0>\0\x00\xD8<\0/\0r\0>\0", 18);
+
 class Encodings : public testing::ScratchFolder {
  protected:
   // The path of a file holding exactly bytes.
@@ -107,6 +110,24 @@ TEST_F(Encodings, AFileIsDecodedAsItsDeclarationOrByteOrderMarkSays) {
        ""},
       {"euc_jp_invalid", Declaration("EUC-JP") + "<r><strName>\xB3\x20\xFF</strName></r>", ""},
       {"unknown_encoding", Declaration("x-no-such-encoding") + japanese, ""},
+      {"utf16le_lone_surrogate", kLoneSurrogate, ""},
+      // Double-byte encodings whose second byte may look like markup: "\x81\x5D" is one
+      // character, not a "]" that with "]>" would end the section.
+      {"shift_jis_second_byte_like_a_bracket",
+       Declaration("Shift_JIS") +
+           "<xmlpropertyloader_root><strName><![CDATA[\x81\x5D]><!x]]></strName>"
+           "</xmlpropertyloader_root>",
+       "\xE2\x80\x90]><!x"},
+      {"big5", Encoded(Declaration("Big5") + japanese, "BIG5"), "山田太郎"},
+      {"gbk", Encoded(Declaration("GBK") + japanese, "GBK"), "山田太郎"},
+      // Encodings in which markup is not ASCII bytes are not read: attributes and
+      // declarations could hide in them from the count made before parsing.
+      {"ebcdic", Encoded(Declaration("IBM037") + latin, "IBM037"), ""},
+      {"ebcdic_declared_in_ascii", Declaration("IBM037") + latin, ""},
+      {"utf7", Declaration("UTF-7") + latin, ""},
+      {"iso2022jp", Encoded(Declaration("ISO-2022-JP") + japanese, "ISO-2022-JP"), ""},
+      {"utf16le_declared_big_endian",
+       Encoded("\xEF\xBB\xBF" + Declaration("UTF-16BE") + japanese, "UTF-16LE"), ""},
   };
   for (const FileCase& c : cases) {
     XMLPropertyLoader loader;
@@ -150,7 +171,7 @@ TEST_F(Encodings, UndecodableInputPrintsNothing) {
       Declaration("EUC-JP") + "<r><a>\xB3\x20\xFF</a></r>",
       Declaration("UTF-8") + "<r><a>\xFF\xFE</a></r>",
       Declaration("UTF-16") + "<r/>",
-      "\xFF\xFE<\0r\0>\0\xD8\0",
+      kLoneSurrogate,
   };
   const std::string printed = Printed(m_dir, [&] {
     for (const std::string& bytes : files) {

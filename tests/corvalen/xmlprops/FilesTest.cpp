@@ -37,8 +37,11 @@ TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
       "word",
       "<a>&#32;</a><b>x&#13;\ny</b><c q=\"&quot;&#10;\"/>",
       "<xmlpropertyloader_root><xmlpropertyloader_item/></xmlpropertyloader_root>",
-      // Sections parted only by white space are one section once that space is dropped.
+      // Every section stays a node of its own, with or without white space between.
       "<a><![CDATA[<x>]]> \r\n <![CDATA[y]]></a><![CDATA[1]]>\t<![CDATA[2]]>",
+      "<![CDATA[x]]><![CDATA[y]]>",
+      // A namespace declaration's value with references in it.
+      "<p:a xmlns:p=\"u&amp;r&#38;s&lt;\" xmlns=\"&amp;#38;\"><p:b/></p:a>c/>",
   };
   for (const std::string& text : texts) {
     XMLPropertyLoader saved;
@@ -47,6 +50,7 @@ TEST_F(Files, SaveThenLoadGivesBackEveryDocument) {
     XMLPropertyLoader loaded;
     EXPECT_TRUE(loaded.LoadData(PathOf("doc.xml")));
     EXPECT_EQ(loaded.XML(), saved.XML()) << text;
+    EXPECT_EQ(loaded.GetPropCnt(), saved.GetPropCnt()) << text;
     EXPECT_EQ(Walk(loaded), Walk(saved)) << text;
     XMLPropertyLoader again;
     again.XML(saved.XML());
@@ -169,9 +173,6 @@ TEST_F(Files, LoadAssignsTheWholeText) {
        "<xmlpropertyloader_item><n>caf\xe9</n></xmlpropertyloader_item>"
        "<xmlpropertyloader_item/></xmlpropertyloader_root>",
        "<xmlpropertyloader_item><n>café</n></xmlpropertyloader_item><xmlpropertyloader_item/>", 2},
-      {"<!DOCTYPE xmlpropertyloader_root>\n<xmlpropertyloader_root><a>1</a>"
-       "</xmlpropertyloader_root>",
-       "<a>1</a>", 1},
       {"\xef\xbb\xbf<xmlpropertyloader_root>\n  <a>1</a>\n</xmlpropertyloader_root>\n", "<a>1</a>",
        1},
   };
@@ -187,8 +188,7 @@ TEST_F(Files, LoadAssignsTheWholeText) {
 TEST_F(Files, LoadRaisesWhenTheLoadedTextFailsTheAssignment) {
   for (const std::string& file :
        {std::string("<?xml version=\"1.0\"?><id>1</id>"),
-        std::string("<!DOCTYPE r [<!ENTITY e \"x\">]><xmlpropertyloader_root>&e;"
-                    "</xmlpropertyloader_root>")}) {
+        std::string("<?xml version=\"1.0\"?><xmlpropertyloader_item/>")}) {
     Write("doc.xml", file);
     XMLPropertyLoader loader;
     EXPECT_EQ(RaisedBy([&] { loader.LoadData(PathOf("doc.xml")); }), kLoadFailedAlone) << file;
@@ -201,8 +201,8 @@ TEST_F(Files, LoadNeverReadsWhatTheFileNames) {
   Write("doc.xml", "<!DOCTYPE r [<!ENTITY s SYSTEM \"" + PathOf("secret.txt") +
                        "\">]><xmlpropertyloader_root><a>&s;</a></xmlpropertyloader_root>");
   XMLPropertyLoader loader;
-  const auto raised = RaisedBy([&] { loader.LoadData(PathOf("doc.xml")); });
-  EXPECT_EQ(raised, kLoadFailedAlone);
+  // A document type is refused before anything it declares is read.
+  EXPECT_FALSE(loader.LoadData(PathOf("doc.xml")));
   EXPECT_EQ(loader.XML().find("secret"), std::string::npos);
 }
 

@@ -67,7 +67,10 @@ TEST(HostSettings, LooseOnesDoNotReachTheLoader) {
     const auto raised = testing::RaisedBy([&] {
       loader.XML(doctype + "<xmlpropertyloader_root>" + body + "</xmlpropertyloader_root>");
     });
-    EXPECT_EQ(raised, testing::kLoadFailedAlone) << body;
+    // Refused at the document type, whatever the host's defaults would have done with it.
+    EXPECT_TRUE(testing::IsLoadFailedWithReason(raised)) << body << ": " << raised;
+    EXPECT_EQ(raised.description.find("secret"), std::string::npos) << body;
+    EXPECT_EQ(loader.XML(), "") << body;
   }
   // White space is still dropped by the loader's rule and kept where a reference wrote it.
   XMLPropertyLoader loader;

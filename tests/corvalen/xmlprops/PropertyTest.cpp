@@ -181,9 +181,11 @@ TEST(Properties, NodesOfOtherKindsAreProperties) {
   EXPECT_EQ(loader.Prop("#comment"), "note");
   EXPECT_EQ(loader.Prop("pi"), "data");
   loader.Prop("#text", "new");
-  loader.Prop("#cdata-section", "a]]>b");
+  loader.Prop("#cdata-section", "a<b");
   loader.Prop("#comment", "other");
-  EXPECT_EQ(loader.XML(), "new<!--other--><?pi data?><![CDATA[a]]]]><![CDATA[>b]]>");
+  EXPECT_EQ(loader.XML(), "new<!--other--><?pi data?><![CDATA[a<b]]>");
+  // One section cannot hold its own end: two would come back as two properties.
+  EXPECT_EQ(RaisedBy([&] { loader.Prop("#cdata-section", "a]]>b"); }).number, kErrDom);
   EXPECT_EQ(RaisedBy([&] { loader.Prop("#comment", "a--b"); }).number, kErrDom);
   EXPECT_EQ(RaisedBy([&] { loader.Prop("pi", "?>"); }).number, kErrDom);
 }

@@ -3,11 +3,14 @@
 // and saves killed part-way. Cases that need another user run in a child process as an
 // unprivileged user, prepared by root; they are skipped when the tests do not run as root.
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,11 +73,12 @@ Outcome SaveInChild(
                                                        : Outcome::Other;
 }
 
+// Skips the test it is written in, not only the helper it would be called from.
+#define SKIP_UNLESS_ROOT() \
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to prepare files for another user"
+
 class Saving : public testing::ScratchFolder {
  protected:
-  static void RequireRoot() {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to prepare files for another user";
-  }
   void Own(const std::string& name, uid_t uid, mode_t mode) const {
     ASSERT_EQ(::chown(PathOf(name).c_str(), uid, uid), 0);
     ASSERT_EQ(::chmod(PathOf(name).c_str(), mode), 0);
@@ -144,7 +148,7 @@ TEST_F(Saving, ALinkLoopIsRefused) {
 }
 
 TEST_F(Saving, ReplacingKeepsModeOwnerAndGroup) {
-  RequireRoot();
+  SKIP_UNLESS_ROOT();
   Write("doc.xml", kOld);
   Own("doc.xml", kNobody, 0640);
   EXPECT_EQ(SaveOutcome(PathOf("doc.xml")), Outcome::Saved);
@@ -176,7 +180,7 @@ TEST_F(Saving, AReadOnlyFileIsRefusedAsAPlainWriteWouldBe) {
 }
 
 TEST_F(Saving, AWritableFileInALockedFolderIsWrittenInPlace) {
-  RequireRoot();
+  SKIP_UNLESS_ROOT();
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);         // root's folder: nobody may not add a file
   Write("doc.xml", kOld + std::string(100000, ' '));  // longer than the new text
   Own("doc.xml", kNobody, 0644);
@@ -198,7 +202,7 @@ TEST_F(Saving, AWritableFileInALockedFolderIsWrittenInPlace) {
 }
 
 TEST_F(Saving, AnInPlaceWriteWithoutRoomLeavesTheOldFileWhole) {
-  RequireRoot();
+  SKIP_UNLESS_ROOT();
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
   Write("doc.xml", "<a/>");
   Own("doc.xml", kNobody, 0644);
@@ -214,7 +218,7 @@ TEST_F(Saving, AnInPlaceWriteWithoutRoomLeavesTheOldFileWhole) {
 }
 
 TEST_F(Saving, WithoutProcTheFileIsStillReplaced) {
-  RequireRoot();
+  SKIP_UNLESS_ROOT();
   Write("doc.xml", kOld);
   const pid_t child = ::fork();
   if (child == 0) {
@@ -253,8 +257,8 @@ TEST_F(Saving, NoTemporaryFileOutlivesAKilledSave) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
-  const std::string stale = ".doc.xml." + std::to_string(gone) + ".0.corvalen-save";
-  const std::string live = ".doc.xml." + std::to_string(::getpid()) + ".999.corvalen-save";
+  const std::string stale = ".corvalen-" + std::to_string(gone) + "-0.save";
+  const std::string live = ".corvalen-" + std::to_string(::getpid()) + "-999.save";
   Write(stale, "partial");
   Write(live, "being written");
 
@@ -263,6 +267,122 @@ TEST_F(Saving, NoTemporaryFileOutlivesAKilledSave) {
   XMLPropertyLoader again;
   ASSERT_TRUE(again.LoadData(path));
   EXPECT_EQ(again.XML(), loader.XML());
+}
+
+// A member of the file's group who is not its owner: the group stays, then the mode.
+TEST_F(Saving, AGroupMemberKeepsTheGroup) {
+  SKIP_UNLESS_ROOT();
+  constexpr gid_t kGroup = 100;  // "users" on Debian; any group nobody is not in will do
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
+  Write("doc.xml", kOld);
+  ASSERT_EQ(::chown(PathOf("doc.xml").c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(PathOf("doc.xml").c_str(), 0660), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const gid_t groups[] = {kGroup};
+    if (::setgroups(1, groups) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(3);
+    }
+    ::_exit(static_cast<int>(SaveOutcome(PathOf("doc.xml"))));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(Outcome::Saved));
+  struct stat info {};
+  ASSERT_EQ(::stat(PathOf("doc.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, kGroup);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  EXPECT_EQ(Read("doc.xml"), kNew);
+}
+
+TEST_F(Saving, AFifoWithoutAReaderIsRefusedAtOnceAndKept) {
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("pipe", PathOf("link").c_str()), 0);
+  for (const char* name : {"pipe", "link"}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SaveOutcome(PathOf(name)), Outcome::Refused) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(m_dir / "pipe"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link", "pipe"}));
+}
+
+TEST_F(Saving, AFifoWithAReaderReceivesTheDocument) {
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0644), 0);
+  // Opened for reading first, so that the save finds a reader.
+  const int reader = ::open(PathOf("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string received;
+  std::thread drain([&] {
+    char buffer[4096];
+    for (int idle = 0; idle < 2000;) {
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        if (received.size() >= kNew.size()) break;
+      } else {
+        ++idle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  });
+  EXPECT_EQ(SaveOutcome(PathOf("pipe")), Outcome::Saved);
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(received, kNew);
+  EXPECT_TRUE(fs::is_fifo(m_dir / "pipe"));
+}
+
+TEST_F(Saving, ADeviceIsWrittenToAndNeverReplaced) {
+  SKIP_UNLESS_ROOT();
+  // The null device, made in the scratch folder, and reached directly and through a link.
+  ASSERT_EQ(::mknod(PathOf("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  ASSERT_EQ(::symlink(PathOf("null").c_str(), PathOf("link").c_str()), 0);
+  for (const char* name : {"null", "link"}) {
+    EXPECT_EQ(SaveOutcome(PathOf(name)), Outcome::Saved) << name;
+    struct stat info {};
+    ASSERT_EQ(::stat(PathOf("null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << name;
+    EXPECT_EQ(info.st_rdev, ::makedev(1, 3)) << name;
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link", "null"}));
+}
+
+TEST_F(Saving, APathWithANulIsRefusedAndNothingIsWritten) {
+  const std::string path = PathOf("doc.xml") + std::string(1, '\0') + "tail";
+  XMLPropertyLoader loader;
+  loader.Prop("strName", "山田太郎");
+  EXPECT_EQ(RaisedBy([&] { loader.SaveData(path); }).number, kErrDom);
+  EXPECT_TRUE(Entries().empty());
+  Write("doc.xml", kNew);
+  XMLPropertyLoader reader;
+  EXPECT_FALSE(reader.LoadData(path));
+  EXPECT_EQ(Read("doc.xml"), kNew);
+}
+
+TEST_F(Saving, ANameOfTwoHundredFiftyFiveBytesSaves) {
+  // 85 Japanese characters of three bytes each.
+  std::string name;
+  for (int i = 0; i < 85; ++i) name += "山";
+  ASSERT_EQ(name.size(), 255u);
+  Write(name, kOld);
+  EXPECT_EQ(SaveOutcome(PathOf(name)), Outcome::Saved);
+  EXPECT_EQ(Read(name), kNew);
+  EXPECT_EQ(Entries(), std::vector<std::string>{name});
+}
+
+// What an in-place save killed part-way can leave: the new head on the old tail, or reserved
+// space still zero. Neither loads as a document.
+TEST_F(Saving, ATornInPlaceFileDoesNotLoad) {
+  const std::string old = kOld + "<!--" + std::string(200, 'o') + "-->";
+  for (const std::string& torn :
+       {kNew + old.substr(kNew.size()), old + std::string(kNew.size(), '\0'),
+        kNew.substr(0, kNew.size() / 2) + old.substr(kNew.size() / 2)}) {
+    Write("doc.xml", torn);
+    XMLPropertyLoader loader;
+    EXPECT_FALSE(loader.LoadData(PathOf("doc.xml"))) << torn;
+  }
 }
 
 }  // namespace

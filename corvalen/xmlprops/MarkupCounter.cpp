@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: MIT
+#include "corvalen/xmlprops/MarkupCounter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "corvalen/xmlprops/XmlNode.h"
+
+namespace corvalen::xmlprops {
+
+namespace {
+
+constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多すぎます。";
+constexpr std::string_view kTooManyInDocument = "文書の属性が多すぎます。";
+constexpr std::string_view kValueTooLong = "値が長すぎます。";
+constexpr std::string_view kNoDeclarations = "文書型宣言などの宣言は読み込めません。";
+constexpr std::string_view kNul = "NUL 文字は XML に書けません。";
+constexpr std::string_view kUnknownEncoding = "この文字符号化のファイルは読み込めません。";
+
+// Longer than any declaration a writer makes; a longer one is not read for its encoding.
+constexpr std::size_t kMaxDeclaration = 1024;
+
+bool NameStart(std::uint32_t c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool StartsWithDigits(std::string_view name, std::string_view prefix) noexcept {
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) noexcept {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Encodings in which every byte below 0x80 is the ASCII character: markup reads as bytes.
+bool IsAsciiCompatible(std::string_view name) noexcept {
+  if (OneOf(name, {"UTF-8", "UTF8", "US-ASCII", "ASCII", "ISO-LATIN-1", "KOI8-R", "KOI8-U",
+                   "EUC-JP", "EUCJP", "EUC-KR", "EUCKR", "EUC-CN", "GB2312"})) {
+    return true;
+  }
+  for (std::string_view prefix :
+       {"ISO-8859-", "ISO8859-", "ISO_8859-", "LATIN", "WINDOWS-125", "CP125"}) {
+    if (StartsWithDigits(name, prefix)) return true;
+  }
+  return false;
+}
+
+// Double-byte encodings whose second byte may look like ASCII: it is skipped after a lead.
+bool IsShiftJis(std::string_view name) noexcept {
+  return OneOf(
+      name, {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "MS_KANJI", "CP932", "WINDOWS-31J", "CSSHIFTJIS"});
+}
+
+bool IsWideLead(std::string_view name) noexcept {
+  return OneOf(name,
+               {"BIG5", "BIG-5", "BIG5-HKSCS", "CP950", "GBK", "CP936", "GB18030", "CP949", "UHC"});
+}
+
+// The value of the pseudo-attribute encoding in a declaration's data; "" without one.
+std::string EncodingOf(std::string_view declaration) {
+  const std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  std::size_t i = at + 8;
+  const auto skipBlanks = [&] {
+    while (i < declaration.size() &&
+           std::string_view(" \t\r\n").find(declaration[i]) != std::string_view::npos) {
+      ++i;
+    }
+  };
+  skipBlanks();
+  if (i >= declaration.size() || declaration[i] != '=') return {};
+  ++i;
+  skipBlanks();
+  if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return {};
+  const std::size_t end = declaration.find(declaration[i], i + 1);
+  if (end == std::string_view::npos) return {};
+  return Upper(declaration.substr(i + 1, end - i - 1));
+}
+
+}  // namespace
+
+bool MarkupCounter::Refuse(std::string_view why) noexcept {
+  if (m_refusal.empty()) m_refusal = why;
+  return false;
+}
+
+bool MarkupCounter::Feed(std::string_view bytes) noexcept {
+  if (!m_refusal.empty()) return false;
+  while (!m_detected && !bytes.empty()) {
+    m_head[m_headSize++] = static_cast<unsigned char>(bytes.front());
+    bytes.remove_prefix(1);
+    if (m_headSize == 4 && !Detect()) return false;
+  }
+  return FeedUnits(bytes);
+}
+
+bool MarkupCounter::Finish() noexcept {
+  if (!m_refusal.empty()) return false;
+  if (!m_detected && !Detect()) return false;
+  return m_refusal.empty();
+}
+
+// The width and byte order of a code unit, from the first bytes as the parser detects them;
+// then the bytes held so far are counted, without a byte-order mark.
+bool MarkupCounter::Detect() noexcept {
+  m_detected = true;
+  const auto b = [&](std::size_t i) -> int { return i < m_headSize ? m_head[i] : -1; };
+  std::size_t skip = 0;
+  if ((b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) ||
+      (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0)) {
+    m_width = 4;
+    skip = b(0) == 0xFF ? 4 : 0;
+  } else if ((b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) ||
+             (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<')) {
+    m_width = 4;
+    m_bigEndian = true;
+    skip = b(3) == 0xFF ? 4 : 0;
+  } else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == '<' && b(1) == 0)) {
+    m_width = 2;
+    skip = b(0) == 0xFF ? 2 : 0;
+  } else if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == '<')) {
+    m_width = 2;
+    m_bigEndian = true;
+    skip = b(0) == 0xFE ? 2 : 0;
+  } else if (b(0) == 0x4C && b(1) == 0x6F && b(2) == 0xA7 && b(3) == 0x94) {
+    // "<?xm" in EBCDIC: no byte of it reads as ASCII.
+    return Refuse(kUnknownEncoding);
+  } else if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+    skip = 3;
+  }
+  const std::size_t held = m_headSize;
+  m_headSize = 0;
+  return FeedUnits(std::string_view(reinterpret_cast<const char*>(m_head) + std::min(skip, held),
+                                    held - std::min(skip, held)));
+}
+
+bool MarkupCounter::FeedUnits(std::string_view bytes) noexcept {
+  if (m_width == 1) {
+    // Character data between tags is most of a large text: it is skipped to the next '<'
+    // (or NUL) at memchr's pace rather than unit by unit.
+    const char* nul = static_cast<const char*>(std::memchr(bytes.data(), 0, bytes.size()));
+    const char* end = bytes.data() + bytes.size();
+    for (const char* p = bytes.data(); p < end;) {
+      if (m_state == State::Content && m_lead == Lead::None && !m_atStart) {
+        const char* stop = nul ? nul : end;
+        const auto* lt =
+            static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
+        const char* next = lt ? lt : stop;
+        if (next - p >= 2) {
+          m_prev2 = static_cast<unsigned char>(next[-2]);
+          m_prev1 = static_cast<unsigned char>(next[-1]);
+        } else if (next - p == 1) {
+          m_prev2 = m_prev1;
+          m_prev1 = static_cast<unsigned char>(next[-1]);
+        }
+        p = next;
+        if (p == end) break;
+      }
+      if (!Unit(static_cast<unsigned char>(*p++))) return false;
+    }
+    return true;
+  }
+  for (char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (m_bigEndian) {
+      m_partial = (m_partial << 8) | value;
+    } else {
+      m_partial |= static_cast<std::uint32_t>(value) << (8 * m_partialBytes);
+    }
+    if (++m_partialBytes == m_width) {
+      const std::uint32_t unit = m_partial;
+      m_partial = 0;
+      m_partialBytes = 0;
+      if (!Unit(unit)) return false;
+    }
+  }
+  return true;
+}
+
+bool MarkupCounter::Declaration() noexcept {
+  const std::string_view data = m_declaration;
+  const bool isDeclaration = data.size() > 3 && data.substr(0, 3) == "xml" &&
+                             std::string_view(" \t\r\n").find(data[3]) != std::string_view::npos;
+  if (!isDeclaration || m_input == Input::Text) return true;
+  if (data.size() >= kMaxDeclaration) return Refuse(kUnknownEncoding);
+  const std::string name = EncodingOf(data);
+  if (name.empty() || name == "UTF-8" || name == "UTF8") return true;
+  if (m_width == 2) {
+    // The parser has switched to UTF-16 already; only a name of that byte order keeps it.
+    if (name == "UTF-16" || name == "UTF16" || name == (m_bigEndian ? "UTF-16BE" : "UTF-16LE")) {
+      return true;
+    }
+    return Refuse(kUnknownEncoding);
+  }
+  if (m_width == 4) return Refuse(kUnknownEncoding);
+  if (IsAsciiCompatible(name)) return true;
+  if (IsShiftJis(name)) {
+    m_lead = Lead::ShiftJis;
+    return true;
+  }
+  if (IsWideLead(name)) {
+    m_lead = Lead::Wide;
+    return true;
+  }
+  return Refuse(kUnknownEncoding);
+}
+
+bool MarkupCounter::Unit(std::uint32_t u) noexcept {
+  // libxml2 takes a NUL for the end of its input: what follows would be silently dropped.
+  if (u == 0) return Refuse(kNul);
+  if (m_lead != Lead::None) {
+    if (m_trail) {
+      m_trail = false;
+      u = 0x80;  // a character's second byte, never markup
+    } else if (m_lead == Lead::ShiftJis ? (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC)
+                                        : u >= 0x81 && u <= 0xFE) {
+      m_trail = true;
+    }
+  }
+  const bool atStart = std::exchange(m_atStart, false);
+  switch (m_state) {
+    case State::Content:
+      if (u == '<') {
+        m_state = State::Lt;
+        m_capturing = atStart;  // only a first "<?" can be the declaration
+      }
+      break;
+    case State::Lt:
+      if (u == '!') {
+        m_state = State::Bang;
+        m_bangMatched = 0;
+      } else if (u == '?') {
+        m_state = State::Pi;
+        m_prev1 = m_prev2 = 0;
+        if (m_capturing) m_declaration.clear();
+        return true;
+      } else if (u == '/') {
+        m_state = State::EndTag;
+      } else if (NameStart(u)) {
+        m_state = State::Tag;
+        m_quote = 0;
+        m_attributes = 0;
+      } else if (u != '<') {
+        m_state = State::Content;
+      }
+      m_capturing = false;
+      break;
+    case State::Bang: {
+      // "<!--" opens a comment and "<![CDATA[" a section; anything else is a declaration.
+      const std::string_view opening =
+          m_bangMatched == 0 ? (u == '-' ? "--" : "[CDATA[")
+                             : (m_prev1 == '-' && m_bangMatched == 1 ? "--" : "[CDATA[");
+      if (u != static_cast<unsigned char>(opening[m_bangMatched])) return Refuse(kNoDeclarations);
+      if (++m_bangMatched == opening.size()) {
+        m_state = opening.size() == 2 ? State::Comment : State::CData;
+        m_valueLength = 0;
+        m_prev1 = m_prev2 = 0;
+        return true;
+      }
+      break;
+    }
+    case State::Comment:
+      if (u == '>' && m_prev1 == '-' && m_prev2 == '-') m_state = State::Content;
+      break;
+    case State::CData:
+      if (u == '>' && m_prev1 == ']' && m_prev2 == ']') {
+        m_state = State::Content;
+      } else if (u != '\r' && ++m_valueLength > kMaxValueLength + 2) {
+        // Two of the units counted may be the "]]" of the end.
+        return Refuse(kValueTooLong);
+      }
+      break;
+    case State::Pi:
+      if (u == '>' && m_prev1 == '?') {
+        m_state = State::Content;
+        if (m_capturing) {
+          m_capturing = false;
+          if (!m_declaration.empty()) m_declaration.pop_back();  // the '?'
+          if (!Declaration()) return false;
+        }
+      } else if (m_capturing && m_declaration.size() < kMaxDeclaration) {
+        m_declaration += u < 0x80 ? static_cast<char>(u) : '\x80';
+      }
+      break;
+    case State::Tag:
+      if (m_quote) {
+        // A value is counted as the parser keeps it: a reference is one character, CR none.
+        if (u == m_quote) {
+          m_quote = 0;
+        } else if (m_inReference) {
+          m_inReference = u != ';';
+        } else if (u != '\r') {
+          m_inReference = u == '&';
+          if (++m_valueLength > kMaxValueLength) return Refuse(kValueTooLong);
+        }
+      } else if (u == '"' || u == '\'') {
+        m_quote = u;
+        m_valueLength = 0;
+        m_inReference = false;
+      } else if (u == '=') {
+        if (++m_attributes > kMaxAttributes) return Refuse(kTooManyAttributes);
+        if (++m_documentAttributes > kMaxDocumentAttributes) return Refuse(kTooManyInDocument);
+      } else if (u == '>') {
+        m_state = State::Content;
+      } else if (u == '<') {
+        m_state = State::Lt;
+      }
+      break;
+    case State::EndTag:
+      if (u == '>') {
+        m_state = State::Content;
+      } else if (u == '<') {
+        m_state = State::Lt;
+      }
+      break;
+  }
+  m_prev2 = m_prev1;
+  m_prev1 = u;
+  return true;
+}
+
+}  // namespace corvalen::xmlprops
