@@ -13,6 +13,10 @@ QUILLBY := build/dev/quillby/quillby
 V       ?= 0
 export V
 
+# A benchmark piped through its filter still fails the target when it fails.
+SHELL   := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+
 # No "Entering/Leaving directory" lines, from this make or from CMake's sub-makes.
 MAKEFLAGS += --no-print-directory
 QUIET   := -- --no-print-directory
@@ -22,13 +26,17 @@ else
   OUT   := >/dev/null
 endif
 DEPS    := tools/install-deps.sh
-# $(call build,PRESET[,TARGETS]): builds a preset (or some of its targets), quietly.
-build    = tools/quietly.sh build build/$(1)/build.log \
+# $(call build,PRESET[,TARGETS]): builds a preset (or some of its targets), quietly, with
+# JOBS jobs whatever -j this make was given.
+build    = tools/quietly.sh build build/$(1)/build.log env -u MAKEFLAGS -u MFLAGS \
              cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2)) $(QUIET)
 # $(call ctest,PRESET): runs a preset's tests, quietly.
 ctest    = tools/quietly.sh test build/$(1)/test.log ctest --preset $(1) -j $(JOBS)
 
 .DEFAULT_GOAL := help
+# The targets' steps run in order (packages, configure, build, tests); the builds themselves
+# run JOBS jobs.
+.NOTPARALLEL:
 .PHONY: all help deps build run test sanitize tsan bench charts charts-update fuzz tour docs \
         install package clean
 
@@ -103,11 +111,12 @@ bench: deps-bench build/release/CMakeCache.txt
 charts: deps-bench build/release/CMakeCache.txt
 	@$(call build,release,bench_hub bench_screens)
 	@mkdir -p build/release/bench-results
-	@build/release/bench/hub/bench_hub --benchmark_counters_tabular=true \
+	@tools/with-runtime-folder.sh build/release/bench/hub/bench_hub --benchmark_counters_tabular=true \
 	  --benchmark_filter='BM_(Published)?SyncEvent|BM_PlainLoop|BM_QtSignal|BM_Signals2' \
 	  --benchmark_out=build/release/bench-results/bench_hub.json --benchmark_out_format=json \
 	  2>&1 | tools/run-benchmarks.sh --filter
-	@build/release/bench/screens/bench_screens --benchmark_counters_tabular=true \
+	@tools/with-runtime-folder.sh build/release/bench/screens/bench_screens \
+	  --benchmark_counters_tabular=true \
 	  --benchmark_filter='BM_CloseAll|BM_ArrowPress|BM_OpenOneMoreDetail' \
 	  --benchmark_out=build/release/bench-results/bench_screens.json --benchmark_out_format=json \
 	  2>&1 | tools/run-benchmarks.sh --filter

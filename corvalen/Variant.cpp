@@ -40,7 +40,7 @@ std::string Variant::Text() const {
   return std::visit(Visitor{}, m_value);
 }
 
-std::int64_t Variant::AsInteger() const {
+std::int64_t Variant::UnsignedAsInteger() const {
   if (const auto* v = std::get_if<std::int64_t>(&m_value)) return *v;
   if (const auto* v = std::get_if<std::uint64_t>(&m_value)) {
     if (*v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -50,6 +50,14 @@ std::int64_t Variant::AsInteger() const {
   }
   RaiseTypeMismatch();
 }
+
+// AsInteger is inline since 1.2; programs built on 1.1 call it out of line, under its own
+// symbol, which therefore stays exported as another name of UnsignedAsInteger (same arguments,
+// same result, any kind of value). This file never calls AsInteger, so it emits no inline copy
+// that would clash with the name.
+asm(".globl _ZNK8corvalen7Variant9AsIntegerEv\n"
+    ".type _ZNK8corvalen7Variant9AsIntegerEv, @function\n"
+    ".set _ZNK8corvalen7Variant9AsIntegerEv, _ZNK8corvalen7Variant17UnsignedAsIntegerEv\n");
 
 double Variant::AsDouble() const {
   if (const auto* v = std::get_if<double>(&m_value)) return *v;

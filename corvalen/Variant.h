@@ -108,7 +108,13 @@ class CORVALEN_EXPORT Variant {
   }
   /// The held integer; raises Error 13 for any other kind and Error 6 (overflow)
   /// for an unsigned value above the signed 64-bit range.
-  std::int64_t AsInteger() const;
+  // Exported although inline: programs built on 1.1 call it out of line.
+  CORVALEN_EXPORT std::int64_t AsInteger() const {
+    // Every signed type is held as int64_t: the usual case needs no call into the library.
+    if (const auto* v = std::get_if<std::int64_t>(&m_value)) [[likely]]
+      return *v;
+    return UnsignedAsInteger();
+  }
   /// The held double, or an integer converted to double; raises Error 13 otherwise.
   double AsDouble() const;
   /// The held text; raises Error 13 for any other kind.
@@ -120,6 +126,13 @@ class CORVALEN_EXPORT Variant {
   bool HoldsSigned(std::int64_t min, std::int64_t max) const noexcept {
     const auto* v = std::get_if<std::int64_t>(&m_value);
     return v != nullptr && *v >= min && *v <= max;
+  }
+
+  /// The held text, to be changed in place (its room is kept); raises Error 13 for any other
+  /// kind.
+  std::string& TextRef() {
+    if (auto* v = std::get_if<std::string>(&m_value)) return *v;
+    RaiseTypeMismatch();
   }
 
   /// Exchanges the held text with `text`, copying neither: a way to lend a buffer to the
@@ -152,6 +165,9 @@ class CORVALEN_EXPORT Variant {
   friend class Dispatch;
 
   [[noreturn]] static void RaiseTypeMismatch();
+  // AsInteger out of line, for any value; the inline AsInteger calls it for all but a signed
+  // integer.
+  std::int64_t UnsignedAsInteger() const;
   // AssignText for a text of another length, or a variant that holds no text.
   void ReplaceText(std::string_view text);
 

@@ -11,20 +11,25 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# series JSON PREFIX FIELD: "N value" lines of the runs named PREFIX/N (the least of repeated
-# runs). Google Benchmark writes its JSON one field per line, a run's name before its fields.
+# series JSON PREFIX FIELD: "N value" lines of the runs named PREFIX/N: the median of repeated
+# runs (--benchmark_repetitions), or the one run's value when the run was not repeated. Google
+# Benchmark writes its JSON one field per line, a run's name before its fields.
 series() {
   awk -v p="$2/" -v f="\"$3\":" '
     $1 == "\"name\":" {
       name = $2; gsub(/[",]/, "", name)
-      keep = index(name, p) == 1 && name !~ /_(mean|median|stddev|cv|min)$/
-      if (keep) { n = substr(name, length(p) + 1); sub(/\/.*/, "", n) }
+      keep = index(name, p) == 1 && name !~ /_(mean|stddev|cv|min)$/
+      median = name ~ /_median$/
+      if (keep) { n = substr(name, length(p) + 1); sub(/\/.*/, "", n); sub(/_median$/, "", n) }
     }
     keep && $1 == f {
       v = $2; sub(/,$/, "", v); v += 0
-      if (!(n in best) || v < best[n]) best[n] = v
+      if (median) { med[n] = v } else { one[n] = v; runs[n]++ }
     }
-    END { for (n in best) print n, best[n] }' "$1" | sort -n
+    END {
+      for (n in one) if (!(n in med) && runs[n] == 1) med[n] = one[n]
+      for (n in med) print n, med[n]
+    }' "$1" | sort -n
 }
 
 hub=$results/bench_hub.json
@@ -32,7 +37,8 @@ if [ -f "$hub" ]; then
   plots=()
   for entry in \
       "BM_SyncEvent|SyncControl, typed" \
-      "BM_PublishedSyncEvent|published names (Catalogue, Invoke, EventSink)" \
+      "BM_PublishedSyncEvent|published names, public API (Catalogue, Invoke, EventSink)" \
+      "BM_ProgramSyncEvent|published names through SyncHost, as the screens call" \
       "BM_PlainLoop|plain loop, fresh copy" \
       "BM_PlainLoopReusedBuffer|plain loop, reused buffer" \
       "BM_QtSignal<Copy::Fresh>|Qt 6 signal, fresh copy" \
@@ -74,8 +80,8 @@ set title 'The list screen with n detail screens open'
 set xlabel 'detail screens open (n)'
 set ylabel 'ms'
 set logscale xy
-set xrange [20:500]
-set xtics (25, 50, 100, 200, 400)
+set xrange [20:2000]
+set xtics (25, 50, 100, 200, 400, 800, 1600)
 set key left top
 set grid
 plot '$work/close.dat' using 1:(\$2/1000) with linespoints title 'closing the list (closes every screen)', \

@@ -18,10 +18,11 @@ mkdir -p "$(dirname "$log")"
 rc=0
 case "$kind" in
   build)
-    # Progress lines of the Makefile generator, of Qt's code generators and of CMake when it
-    # configures again; everything else (a warning, an error) is shown.
+    # Progress lines ("[ 42%] …": the Makefile generator's own, and the messages of Qt's code
+    # generators and custom commands) and CMake's when it configures again; everything else
+    # (a warning, an error) is shown.
     "$@" >"$log" 2>&1 || rc=$?
-    grep -Ev '^\[ *[0-9]+%\] (Building|Linking|Built target|Automatic MOC|Automatic RCC|Running (rcc|moc|uic)|Generating|Copying|Creating)|^\[ *[0-9]+%\] $|^(Scanning dependencies|Consolidate compiler generated dependencies)|^g?make(\[[0-9]+\])?: (Entering|Leaving) directory|^AutoMoc|^AutoUic|^AutoRcc|^-- ' \
+    grep -Ev '^\[ *[0-9]+%\] |^\[ *[0-9]+%\]$|^(Scanning dependencies|Consolidate compiler generated dependencies)|^g?make(\[[0-9]+\])?: (Entering|Leaving) directory|^AutoMoc|^AutoUic|^AutoRcc|^-- ' \
       "$log" || true
     compiled=$(grep -Ec '^\[ *[0-9]+%\] Building' "$log" || true)
     linked=$(grep -Ec '^\[ *[0-9]+%\] Linking' "$log" || true)
@@ -34,11 +35,12 @@ case "$kind" in
     fi
     ;;
   test)
-    # A passing test is one "Start" and one "Passed" (or "Skipped") line: both are left
-    # out. A failing one keeps its line and the output ctest prints after it.
+    # A passing test is one "Start" and one "Passed" line: both are left out (a skipped one is
+    # listed once in the tally's "did not run"). A failing one keeps its line and the output
+    # ctest prints after it.
     set +e
     "$@" 2>&1 | tee "$log" |
-      grep -Ev --line-buffered '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* (Passed|\*+Skipped) +[0-9.]+ sec$|^Test project |^$'
+      grep -Ev --line-buffered '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*( Passed|\*+Skipped) +[0-9.]+ sec$|^Test project |^$'
     rc=${PIPESTATUS[0]}
     set -e
     echo "the whole output: $log"

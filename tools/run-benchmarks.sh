@@ -24,7 +24,7 @@ for b in "$build"/bench/*/bench_*; do
   found=1
   name=$(basename "$b")
   echo "== $name"
-  "$b" --benchmark_counters_tabular=true \
+  "$(dirname "$0")/with-runtime-folder.sh" "$b" --benchmark_counters_tabular=true \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json 2>&1 | filter
 done
 [ "$found" = 1 ] || echo "no benchmark programs under $build/bench"

@@ -8,9 +8,7 @@ build=${1:-build/dev}
 out=${2:-build/tour}
 
 log=$(mktemp)
-# A runtime folder of the tour's own: Qt then does not warn and leaves nothing behind.
-runtime=$(mktemp -d /tmp/quillby-tour-XXXXXX)
-trap 'rm -rf "$log" "$runtime"' EXIT
+trap 'rm -f "$log"' EXIT
 if ! cmake --build "$build" --target quillby_tour -j "$(nproc 2>/dev/null || echo 2)" >"$log" 2>&1; then
   cat "$log" >&2
   echo "tour: could not build the target quillby_tour in $build" >&2
@@ -22,6 +20,7 @@ if ! command -v xvfb-run >/dev/null; then
 fi
 mkdir -p "$out"
 rm -f "$out"/*.png
-# Xvfb offers the X11 platform; the program must not pick up a platform from elsewhere.
-env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 1280x1024x24" \
+# Xvfb offers the X11 platform; the program must not pick up a platform from elsewhere. A
+# runtime folder of the tour's own: Qt then does not warn and leaves nothing behind.
+env -u QT_QPA_PLATFORM "$(dirname "$0")/with-runtime-folder.sh" xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$build/tools/tour/quillby_tour" "$out"

@@ -25,6 +25,7 @@
 #include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/catalogue/EventSink.h"
 #include "corvalen/sync/SyncControl.h"
+#include "quillby/toolkit/SyncHost.h"
 
 // Every heap allocation of the program goes through here, so a benchmark can count the ones
 // its timed loop makes. The benchmarks run on one thread, so a plain counter will do.
@@ -84,17 +85,19 @@ void Slot(Tally& tally, std::int32_t handle, std::int32_t msg, std::int32_t p1, 
   tally.Count(e);
 }
 
-// The same slot refilling one buffer that every slot shares instead of allocating its copy,
-// which is what the hub does.
-void ReusingSlot(Tally& tally, std::string& buffer, std::int32_t handle, std::int32_t msg,
-                 std::int32_t p1, std::int32_t p2, std::string_view delivery,
-                 std::string& collect) {
-  CorvalenEvent e{handle, msg, p1, p2, {}, collect};
-  e.Delivery.swap(buffer);
+// The same slot refilling one event that every slot shares, in place, which is exactly the
+// hub's work per receiver: the four numbers, the copy of Delivery into the room it has, a
+// fresh Cancel, the call, the answer counted.
+void ReusingSlot(Tally& tally, CorvalenEvent& e, std::int32_t handle, std::int32_t msg,
+                 std::int32_t p1, std::int32_t p2, std::string_view delivery) {
+  e.Handle = handle;
+  e.Msg = msg;
+  e.Param1 = p1;
+  e.Pram2 = p2;
   e.Delivery.assign(delivery);
+  e.Cancel = false;
   Host(e);
   tally.Count(e);
-  buffer.swap(e.Delivery);
 }
 
 // A reused text room that starts on a cache line within one page, as the hub's own rooms do:
@@ -145,11 +148,11 @@ void BM_SyncEvent(benchmark::State& state) {
   PerControl(state, n);
 }
 
-// The same broadcast as a host that knows only the published names makes it: controls created
-// by program identifier, SyncEvent called by member id, the event received through a sink
-// that reads its copy of the payload. The host keeps its argument array, payload included,
-// from one call to the next, as the typed host keeps its payload: neither copies a text of its
-// own to make the call.
+// The same broadcast as a host that knows only the published names makes it, written against
+// the public API alone: controls created by program identifier, SyncEvent called by member id
+// with an argument array the host keeps and refills for every call (operator= for the numbers,
+// AssignText for the texts), the event received through a sink that reads its numbers with
+// AsInteger and its copy of the payload with AsString.
 enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
 
 void BM_PublishedSyncEvent(benchmark::State& state) {
@@ -162,12 +165,19 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
         events, [](std::int32_t, std::span<corvalen::Variant> args) {
           const std::string& delivery = args[kDelivery].AsString();
           benchmark::DoNotOptimize(delivery.data());
-          g_sink += delivery.size();
+          g_sink += delivery.size() +
+                    static_cast<std::size_t>(args[kHandle].AsInteger() + args[kMsg].AsInteger());
         }));
   }
-  std::array<corvalen::Variant, 6> args{1, 2, 3, 4, kPayload, ""};
+  std::array<corvalen::Variant, 6> args{0, 0, 0, 0, AlignedRoom(), ""};
   const AllocationCount allocations;
   for (auto _ : state) {
+    args[kHandle] = 1;
+    args[kMsg] = 2;
+    args[kParam1] = 3;
+    args[kPram2] = 4;
+    args[kDelivery].AssignText(kPayload);
+    args[kCollect].AssignText({});
     const corvalen::Variant verdict =
         controls[0]->Invoke(corvalen::Catalogue::kSyncEventId, corvalen::InvokeKind::Method, args);
     benchmark::DoNotOptimize(verdict);
@@ -177,6 +187,27 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
   if (!args[kCollect].AsString().empty() || args[kDelivery].AsString() != kPayload) {
     state.SkipWithError("an argument changed");
   }
+  PerControl(state, n);
+}
+
+// The program's own path: every host a quillby::toolkit::SyncHost (as every screen has), its
+// handler given the event as CorvalenEvent, the broadcast made by SyncHost::SyncEvent with the
+// sender's payload text, as a screen makes it.
+void BM_ProgramSyncEvent(benchmark::State& state) {
+  const auto n = state.range(0);
+  std::vector<std::unique_ptr<quillby::toolkit::SyncHost>> hosts;
+  for (std::int64_t i = 0; i < n; ++i) {
+    hosts.push_back(std::make_unique<quillby::toolkit::SyncHost>(Host));
+    hosts.back()->Attach();
+  }
+  std::string collect;
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    const bool verdict = hosts[0]->SyncEvent(1, 2, 3, 4, kPayload, collect);
+    benchmark::DoNotOptimize(verdict);
+  }
+  allocations.Report(state, n);
+  if (!collect.empty()) state.SkipWithError("Collect changed");
   PerControl(state, n);
 }
 
@@ -234,19 +265,19 @@ void BM_QtSignal(benchmark::State& state) {
   const auto n = state.range(0);
   QtEmitter emitter;
   Tally tally;
-  std::string buffer = AlignedRoom();
+  std::string collect;
+  CorvalenEvent shared{0, 0, 0, 0, AlignedRoom(), collect};
   for (std::int64_t i = 0; i < n; ++i) {
     QObject::connect(&emitter, &QtEmitter::corvalen,
-                     [&tally, &buffer](std::int32_t h, std::int32_t m, std::int32_t p1,
+                     [&tally, &shared](std::int32_t h, std::int32_t m, std::int32_t p1,
                                        std::int32_t p2, std::string_view d, std::string& c) {
                        if constexpr (copy == Copy::Fresh) {
                          Slot(tally, h, m, p1, p2, d, c);
                        } else {
-                         ReusingSlot(tally, buffer, h, m, p1, p2, d, c);
+                         ReusingSlot(tally, shared, h, m, p1, p2, d);
                        }
                      });
   }
-  std::string collect;
   const AllocationCount allocations;
   for (auto _ : state) {
     tally = {};
@@ -264,18 +295,18 @@ void BM_Signals2(benchmark::State& state) {
                                std::string_view, std::string&)>
       signal;
   Tally tally;
-  std::string buffer = AlignedRoom();
+  std::string collect;
+  CorvalenEvent shared{0, 0, 0, 0, AlignedRoom(), collect};
   for (std::int64_t i = 0; i < n; ++i) {
-    signal.connect([&tally, &buffer](std::int32_t h, std::int32_t m, std::int32_t p1,
+    signal.connect([&tally, &shared](std::int32_t h, std::int32_t m, std::int32_t p1,
                                      std::int32_t p2, std::string_view d, std::string& c) {
       if constexpr (copy == Copy::Fresh) {
         Slot(tally, h, m, p1, p2, d, c);
       } else {
-        ReusingSlot(tally, buffer, h, m, p1, p2, d, c);
+        ReusingSlot(tally, shared, h, m, p1, p2, d);
       }
     });
   }
-  std::string collect;
   const AllocationCount allocations;
   for (auto _ : state) {
     tally = {};
@@ -391,6 +422,7 @@ void SplitSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SyncEvent)->Apply(BroadcastSizes);
 BENCHMARK(BM_PublishedSyncEvent)->Apply(BroadcastSizes);
+BENCHMARK(BM_ProgramSyncEvent)->Apply(BroadcastSizes);
 BENCHMARK(BM_PlainLoop)->Apply(BroadcastSizes);
 BENCHMARK(BM_PlainLoopReusedBuffer)->Apply(BroadcastSizes);
 BENCHMARK(BM_QtSignal<Copy::Fresh>)->Apply(BroadcastSizes);

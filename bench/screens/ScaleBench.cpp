@@ -105,7 +105,7 @@ void BM_OpenOneMoreDetail(benchmark::State& state) {
 }
 
 void OpenSizes(benchmark::internal::Benchmark* b) {
-  for (int n : {25, 50, 100, 200, 400}) b->Arg(n);
+  for (int n : {25, 50, 100, 200, 400, 800, 1600}) b->Arg(n);
   b->Unit(benchmark::kMicrosecond);
 }
 

@@ -24,6 +24,13 @@ namespace {
 
 using corvalen::XMLPropertyLoader;
 
+// libxml2 parses here with the options the loader parses with, so that the comparison is one of
+// equal work: no network, no messages, compact text nodes, and an assigned text is not decoded
+// a second time by the encoding its declaration names.
+constexpr int kFileParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+constexpr int kTextParseOptions = kFileParseOptions | XML_PARSE_IGNORE_ENC;
+
 constexpr std::array<const char*, 5> kNames = {"id", "strName", "strAddr", "strTel", "strFax"};
 constexpr std::array<const char*, 5> kValues = {"3", "test21", "test22", "test23", "test24"};
 
@@ -58,7 +65,7 @@ void BM_CardRoundTrip_Libxml2(benchmark::State& state) {
     xmlFreeDoc(doc);
 
     xmlDoc* parsed = xmlReadMemory(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
-                                   xmlBufferLength(buffer), nullptr, nullptr, XML_PARSE_NONET);
+                                   xmlBufferLength(buffer), nullptr, nullptr, kTextParseOptions);
     for (const char* name : kNames) {
       for (xmlNode* child = xmlDocGetRootElement(parsed)->children; child; child = child->next) {
         if (std::strcmp(reinterpret_cast<const char*>(child->name), name) == 0) {
@@ -204,7 +211,7 @@ void LoadWithLoader(const std::string& path) {
 }
 
 void LoadWithLibxml2(const std::string& path) {
-  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, kFileParseOptions);
   if (!doc) std::abort();
   benchmark::DoNotOptimize(doc);
   xmlFreeDoc(doc);

@@ -7,6 +7,7 @@
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/AsciiCase.h"
 #include "corvalen/catalogue/SyncControlDispatch.h"
+#include "corvalen/catalogue/SyncControlMembers.h"
 #include "corvalen/catalogue/XMLPropertyLoaderDispatch.h"
 
 namespace corvalen {
@@ -26,31 +27,12 @@ constexpr InvokeKind kMethod = InvokeKind::Method;
 constexpr InvokeKind kGet = InvokeKind::PropertyGet;
 constexpr InvokeKind kPut = InvokeKind::PropertyPut;
 
-constexpr std::array<ParamInfo, 6> kSyncEventParams{{
-    {"pHandle", Int32, false},
-    {"Msg", Int32, false},
-    {"Param1", Int32, false},
-    {"Pram2", Int32, false},
-    {"Delivery", Text, false},
-    {"Collect", Text, true},
-}};
-
-constexpr std::array<ParamInfo, 7> kCorvalenParams{{
-    {"Handle", Int32, false},
-    {"Msg", Int32, false},
-    {"Param1", Int32, false},
-    {"Pram2", Int32, false},
-    {"Delivery", Text, false},
-    {"Collect", Text, true},
-    {"Cancel", Bool, true},
-}};
-
 constexpr std::array<MemberInfo, 1> kSyncControlMembers{{
-    {"SyncEvent", Catalogue::kSyncEventId, kMethod, kSyncEventParams, Bool},
+    {"SyncEvent", kSyncEventId, kMethod, detail::kSyncEventParams, Bool},
 }};
 
 constexpr std::array<MemberInfo, 1> kSyncControlEventMembers{{
-    {"Corvalen", Catalogue::kCorvalenId, kMethod, kCorvalenParams, None},
+    {"Corvalen", kCorvalenId, kMethod, detail::kCorvalenParams, None},
 }};
 
 constexpr std::array<ParamInfo, 1> kValueParam{{{"V", Text, false}}};

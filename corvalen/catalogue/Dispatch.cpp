@@ -7,14 +7,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/AsciiCase.h"
-#include "corvalen/catalogue/SyncControlDispatch.h"
 
 namespace corvalen {
 
@@ -199,13 +196,7 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
 }
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
-  // The call every screen makes for every message takes the shortest way.
-  if (typeid(*this) == typeid(SyncControlDispatch)) {
-    auto& control = static_cast<SyncControlDispatch&>(*this);
-    if (const std::optional<bool> verdict = control.CallAsDeclared(memberId, kind, args)) {
-      return *verdict;
-    }
-  }
+  if (Variant result; InvokeDirect(memberId, kind, args, result)) return result;
   const MemberInfo& member = FindMember(Interface(), memberId, kind, args.size());
   const std::span<const ParamInfo> params = member.params;
   if (params.size() > kInlineArgs) {
@@ -244,19 +235,11 @@ Variant Dispatch::InvokeConverted(const MemberInfo& member, std::span<Variant> a
 }
 
 Variant Dispatch::InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
-  const MemberInfo& member = FindMember(Interface(), memberId, kind, args.size());
-  const std::span<const ParamInfo> params = member.params;
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    if (!Fits(args[i], params[i].type)) args[i] = Coerce(args[i], params[i].type);
-  }
-  // `this` may be gone once the member returns.
-  Variant result = InvokeMember(member, args);
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    if (params[i].byRef && !Fits(args[i], params[i].type)) {
-      args[i] = Coerce(args[i], params[i].type);
-    }
-  }
-  return result;
+  return Invoke(memberId, kind, args);
+}
+
+bool Dispatch::InvokeDirect(std::int32_t, InvokeKind, std::span<Variant>, Variant&) {
+  return false;
 }
 
 void Dispatch::Advise(std::shared_ptr<Dispatch>) { RaiseNoMember(); }

@@ -26,7 +26,8 @@ namespace corvalen {
 ///
 /// Arguments are in call order (first argument first). Before the member runs, each argument
 /// is converted to its declared type with Coerce; a by-reference argument gets the member's
-/// final value back, in its declared type, when the member returns.
+/// final value back, in its declared type, when the member returns. A call that raises leaves
+/// every argument as it came.
 class CORVALEN_EXPORT Dispatch {
  public:
   virtual ~Dispatch();
@@ -48,15 +49,15 @@ class CORVALEN_EXPORT Dispatch {
   /// closes the caller); Invoke touches nothing of it after the member returns.
   Variant Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args = {});
 
-  /// Invoke for a caller whose argument array is its own scratch space: each argument that
-  /// needs it is converted in place and the member runs on the array itself, so no argument is
-  /// copied. The errors are Invoke's; when one is raised, the arguments are left as they are
-  /// at that point (some perhaps converted or assigned by the member).
+  /// Invoke, under the name that callers owning their argument array used in 1.1; kept so
+  /// that programs built on 1.1 still load. Same errors and guarantees as Invoke.
   Variant InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::span<Variant> args);
 
   /// Attaches the host's event sink, which must answer to this object's event interface;
   /// a sink attached before is replaced, and a null sink detaches. The object keeps the sink
-  /// alive while attached and while an event to it runs.
+  /// alive while attached and while an event to it runs. A sink that raises while it handles
+  /// an event answers nothing (its by-reference arguments are not taken), and the error ends
+  /// the broadcast and reaches the caller of the call that raised the event.
   /// Raises Error 438 when the object raises no events, 13 when the sink's interface is not
   /// the object's event interface.
   virtual void Advise(std::shared_ptr<Dispatch> sink);
@@ -82,6 +83,14 @@ class CORVALEN_EXPORT Dispatch {
   /// Runs `member`, one of the entries of Interface(), with arguments already converted to
   /// their declared types and checked in number. By-reference arguments may be assigned.
   virtual Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) = 0;
+
+  /// A shorter way for a call the object recognises, tried by Invoke before the member lookup:
+  /// makes the call on `args` and returns true with its result in `result`, or returns false
+  /// without changing anything, and Invoke then makes the call as it makes every call. What a
+  /// call made here leaves in `args` when it raises must be what Invoke's own call leaves.
+  /// The default recognises no call.
+  virtual bool InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args,
+                            Variant& result);
 
   /// The value of an argument InvokeMember received as Int16 or Int32, read without a call
   /// into the library: such an argument holds a signed integer in its type's range. Any other

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 
 #include "corvalen/catalogue/Dispatch.h"
@@ -24,17 +23,16 @@ class SyncControlDispatch final : public Dispatch {
 
   const InterfaceInfo& Interface() const override;
 
-  // SyncEvent as hosts call it: by its member id, with arguments of their declared types. Such
-  // a call needs neither the member lookup nor a conversion, and runs on the caller's array
-  // exactly as it would on copies (see Broadcast). Returns the verdict, or nothing for any
-  // other call, which Invoke then makes as it makes every call.
-  std::optional<bool> CallAsDeclared(std::int32_t memberId, InvokeKind kind,
-                                     std::span<Variant> args);
   void Advise(std::shared_ptr<Dispatch> sink) override;
   void Unadvise() override;
 
  protected:
   Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) override;
+  // SyncEvent as hosts call it: by its member id, with arguments of their declared types. Such
+  // a call needs neither the member lookup nor a conversion, and runs on the caller's array
+  // exactly as it would on copies (see Broadcast).
+  bool InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args,
+                    Variant& result) override;
 
  private:
   // SyncEvent on arguments of their declared types.

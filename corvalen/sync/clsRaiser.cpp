@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "corvalen/catalogue/MemberIds.h"
 #include "corvalen/sync/modRaiser.h"
 
 namespace corvalen {
@@ -46,8 +45,9 @@ std::string AlignedRoom() {
   return args;
 }
 
-void SetSink(Subscription& subscription) noexcept {
+void SetSink(Subscription& subscription, std::int32_t memberId) noexcept {
   subscription.sink = subscription.direct ? &subscription.direct->Handler() : nullptr;
+  subscription.sinkMemberId = memberId;
 }
 
 // A sink's text grown by an unusually large payload or answer is not kept either.
@@ -179,27 +179,30 @@ void clsRaiser::Unsubscribe(SyncControl& control) noexcept {
 }
 
 void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler) {
-  Replace(control, std::move(handler), nullptr);
+  Replace(control, std::move(handler), 0, nullptr);
 }
 
-void clsRaiser::ReplaceDirect(SyncControl& control, std::unique_ptr<DirectReceiver> receiver) {
-  if (control.mobjRaiser != nullptr) control.mobjRaiser->Replace(control, {}, std::move(receiver));
+void clsRaiser::ReplaceDirect(SyncControl& control, std::int32_t memberId,
+                              std::unique_ptr<DirectReceiver> receiver) {
+  if (control.mobjRaiser != nullptr) {
+    control.mobjRaiser->Replace(control, {}, memberId, std::move(receiver));
+  }
 }
 
-void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler,
+void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler, std::int32_t memberId,
                         std::unique_ptr<DirectReceiver> direct) {
   Subscription& current = *control.m_subscription;
   if (current.calls == 0) {
     const SyncControl::Handler old = std::exchange(current.handler, std::move(handler));
     const std::unique_ptr<DirectReceiver> oldDirect =
         std::exchange(current.direct, std::move(direct));
-    SetSink(current);
+    SetSink(current, memberId);
     return;
   }
   Subscription* fresh = Acquire();
   fresh->handler = std::move(handler);
   fresh->direct = std::move(direct);
-  SetSink(*fresh);
+  SetSink(*fresh, memberId);
   fresh->control = &control;
   fresh->slot = current.slot;
   m_listeners[current.slot] = fresh;
@@ -225,9 +228,9 @@ SinkArguments& clsRaiser::SinkArgumentsOf(Buffers& buffers) {
   return *buffers.sinkArgs;
 }
 
-// One sink's event, in the array every sink of this depth shares: the sink's arguments are its
-// own for the call, so each is set afresh (the last sink may have assigned any of them), and
-// Collect is copied in and out, so that a sink that raises leaves the shared text as it was.
+// One sink's event, in the frame every sink of this depth shares (see DirectReceiver): each
+// argument is set afresh, as the last sink may have assigned any of them, and Collect is
+// copied in and taken back only once the sink has returned.
 [[gnu::always_inline]] inline bool clsRaiser::ReceiveInSink(
     const Subscription& subscription, SinkArguments& args, std::int32_t Handle, std::int32_t Msg,
     std::int32_t Param1, std::int32_t Pram2, std::string_view Delivery, std::string& Collect) {
@@ -239,9 +242,9 @@ SinkArguments& clsRaiser::SinkArgumentsOf(Buffers& buffers) {
   args[kSinkCollect].AssignText(Collect);
   args[kSinkCancel] = false;
   const SinkHandler& handler = *subscription.sink;
-  if (handler) handler(kCorvalenId, args);
-  if (args[kSinkCollect].Type() != Variant::Kind::Text ||
-      args[kSinkCancel].Type() != Variant::Kind::Bool) [[unlikely]] {
+  if (handler) handler(subscription.sinkMemberId, args);
+  if (args[kSinkCollect].Type() != kSinkKinds[kSinkCollect] ||
+      args[kSinkCancel].Type() != kSinkKinds[kSinkCancel]) [[unlikely]] {
     subscription.direct->Settle(args);
   }
   const std::string& answer = args[kSinkCollect].AsString();

@@ -11,48 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "corvalen/Variant.h"
+#include "corvalen/sync/SinkFrame.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {
 
 struct modRaiser;
-
-// The event's arguments as an event sink receives them, in the event interface's order.
-enum SinkArgument {
-  kSinkHandle,
-  kSinkMsg,
-  kSinkParam1,
-  kSinkPram2,
-  kSinkDelivery,
-  kSinkCollect,
-  kSinkCancel,
-  kSinkArguments
-};
-using SinkArguments = std::array<Variant, kSinkArguments>;
-// An event sink's handler: the event's member id and its arguments, by-reference ones to be
-// assigned as answers.
-using SinkHandler = std::function<void(std::int32_t memberId, std::span<Variant> args)>;
-
-// A host's event sink as the library attaches it to a control (the catalogue's event path).
-// The hub fills one argument array per nesting depth for every sink it reaches, calls the
-// sink's handler on it and takes the answers back, so neither side copies more than the sink
-// is given. The object owns the sink, and the hub keeps it alive while its handler runs.
-class DirectReceiver {
- public:
-  virtual ~DirectReceiver() = default;
-  DirectReceiver(const DirectReceiver&) = delete;
-  DirectReceiver& operator=(const DirectReceiver&) = delete;
-
-  // The handler the hub calls; it lives as long as the receiver.
-  virtual const SinkHandler& Handler() const noexcept = 0;
-  // Brings a Collect the handler left in another kind back to text, and a Cancel back to a
-  // Boolean, as the event interface declares them.
-  virtual void Settle(SinkArguments& args) const = 0;
-
- protected:
-  DirectReceiver() = default;
-};
 
 // One control's place in the raiser: its host's handler, kept where no host can free it, so a
 // handler may destroy its own control (or replace its own handler) while it runs.
@@ -60,6 +24,7 @@ struct Subscription {
   SyncControl::Handler handler;
   std::unique_ptr<DirectReceiver> direct;  // when set, receives in place of `handler`
   const SinkHandler* sink = nullptr;       // direct's handler, kept here for the walk
+  std::int32_t sinkMemberId = 0;           // the member id direct's handler is called with
   SyncControl* control = nullptr;          // null once the control is gone
   std::size_t slot = 0;                    // index in the raiser's listener list
   std::uint32_t calls = 0;                 // calls of `handler` now running, nested ones included
@@ -92,9 +57,11 @@ class clsRaiser {
   // Gives the control's host a new handler; a call of the old one that is running finishes on
   // the old one. Raises std::bad_alloc, leaving the old handler in place.
   void Replace(SyncControl& control, SyncControl::Handler handler);
-  // Replace with a receiver of the library's own in place of a handler; a null receiver
-  // leaves the control without one. A control without a raiser is left as it is.
-  static void ReplaceDirect(SyncControl& control, std::unique_ptr<DirectReceiver> receiver);
+  // Replace with a receiver of the library's own in place of a handler, called with the
+  // member id of its event; a null receiver leaves the control without one. A control without
+  // a raiser is left as it is.
+  static void ReplaceDirect(SyncControl& control, std::int32_t memberId,
+                            std::unique_ptr<DirectReceiver> receiver);
   // Forgets every control, telling each it is no longer subscribed (the thread is ending).
   void DetachAll() noexcept;
 
@@ -114,7 +81,7 @@ class clsRaiser {
     std::unique_ptr<SinkArguments> sinkArgs;  // the sinks' arguments, refilled for each sink
   };
 
-  void Replace(SyncControl& control, SyncControl::Handler handler,
+  void Replace(SyncControl& control, SyncControl::Handler handler, std::int32_t memberId,
                std::unique_ptr<DirectReceiver> direct);
   static inline SinkArguments& SinkArgumentsOf(Buffers& buffers);
   static bool ReceiveInSink(const Subscription& subscription, SinkArguments& args,

@@ -10,8 +10,11 @@ namespace corvalen {
 
 namespace {
 
-constexpr int kExtentTwips = 480;
 constexpr double kTwipsPerInch = 1440.0;
+
+int PixelsToTwips(int pixels, int dpi) {
+  return dpi <= 0 ? 0 : static_cast<int>(std::lround(pixels * kTwipsPerInch / dpi));
+}
 
 int TwipsToPixels(int twips, int dpi) {
   return static_cast<int>(std::lround(twips * static_cast<double>(dpi) / kTwipsPerInch));
@@ -38,7 +41,9 @@ bool SyncControlWidget::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::i
 void SyncControlWidget::setVisible(bool visible) { QWidget::setVisible(visible && m_designMode); }
 
 QSize SyncControlWidget::sizeHint() const {
-  return {TwipsToPixels(kExtentTwips, logicalDpiX()), TwipsToPixels(kExtentTwips, logicalDpiY())};
+  // The control's own extent, so the widget never disagrees with it.
+  return {TwipsToPixels(m_control.Width(), logicalDpiX()),
+          TwipsToPixels(m_control.Height(), logicalDpiY())};
 }
 
 bool SyncControlWidget::IsDesignMode() const { return m_designMode; }
@@ -52,6 +57,8 @@ void SyncControlWidget::SetDesignMode(bool designMode) {
 }
 
 void SyncControlWidget::SnapToExtent() {
+  // The control is told of the size it is given and answers with its own.
+  m_control.Resize(PixelsToTwips(width(), logicalDpiX()), PixelsToTwips(height(), logicalDpiY()));
   // A fixed size holds also while the widget is hidden, when it gets no resize events.
   setFixedSize(sizeHint());
 }

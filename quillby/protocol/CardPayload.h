@@ -47,6 +47,12 @@ std::string IdPayload(std::string_view id);
 // Raises the loader's error (corvalen::Error) when the text cannot be loaded.
 Card ReadCardPayload(std::string_view delivery);
 
+// A received payload read as a card, or none when the text cannot be loaded: a receiving
+// screen whose handling of the message needs the card then ignores the message, which
+// counts as accepting it. Reading the text the previous call read costs no new parse (every
+// screen of one broadcast reads the same payload).
+std::optional<Card> TryReadCardPayload(std::string_view delivery);
+
 // Whether a detail, linked detail or update screen showing `shownId` takes a payload
 // whose id is `payloadId` as its own card: exact text equality ("01" is not "1").
 bool IsSameCard(std::string_view shownId, std::string_view payloadId);

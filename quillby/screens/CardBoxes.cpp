@@ -24,14 +24,15 @@ void CardBoxes::ShowValues(const Card& card) const {
 }
 
 void CardBoxes::AddLabels(toolkit::ControlArray<toolkit::Label>& labels, std::int32_t left,
-                          std::int32_t top, const std::array<std::int32_t, 5>& tabIndexes) const {
+                          std::int32_t top,
+                          const std::array<std::int32_t, kCardFields.size()>& tabIndexes) const {
   struct Row {
     std::int16_t index;  // in the label array; the id's label is the last one
     std::int32_t offset;
     std::int32_t width;
     const char* caption;
   };
-  static constexpr std::array<Row, 5> kRows{{
+  static constexpr std::array<Row, kCardFields.size()> kRows{{
       {4, 0, 360, "id"},
       {0, 480, 360, "名前"},
       {1, 1020, 360, "住所"},

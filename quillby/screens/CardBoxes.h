@@ -10,6 +10,9 @@
 
 namespace quillby {
 
+// A card shows in the five boxes Text0 to Text4, one per field.
+static_assert(kCardFields.size() == 5, "a card field needs a box of its own on every screen");
+
 // The five text boxes of a screen that show one card, Text0 (the id) to Text4, in the
 // order of kCardFields.
 class CardBoxes {
@@ -32,10 +35,10 @@ class CardBoxes {
   // with its tab index from `tabIndexes` (in that order of adding); then names every box
   // after its label for screen readers.
   void AddLabels(toolkit::ControlArray<toolkit::Label>& labels, std::int32_t left, std::int32_t top,
-                 const std::array<std::int32_t, 5>& tabIndexes) const;
+                 const std::array<std::int32_t, kCardFields.size()>& tabIndexes) const;
 
  private:
-  std::array<toolkit::TextBox*, 5> m_boxes;
+  std::array<toolkit::TextBox*, kCardFields.size()> m_boxes;
 };
 
 }  // namespace quillby

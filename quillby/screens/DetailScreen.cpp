@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "quillby/screens/DetailScreen.h"
 
+#include "quillby/protocol/CardPayload.h"
 #include "quillby/protocol/Messages.h"
-#include "quillby/protocol/Payload.h"
 #include "quillby/screens/Form2.h"
 
 namespace quillby {
@@ -59,41 +59,14 @@ void DetailScreen::OpenUpdateScreen(bool modal) {
   }
 }
 
-void DetailScreen::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
-  if (event.Handle == hWnd()) return;
-  switch (event.Msg) {
-    case MSG_CLOSE_ALL:
-      Unload();
-      break;
-    case MSG_UPDATE:
-      if (event.Param1 != PHASE_COMMIT) break;
-      if (const auto card = TryReadCardPayload(event.Delivery)) TakeCommit(event, *card);
-      break;
-    default:
-      OnMessage(event);
-      break;
-  }
-}
+void DetailScreen::CloseAll(corvalen::CorvalenEvent& /*event*/, const Card* /*card*/) { Unload(); }
 
-bool DetailScreen::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg,
-                                    std::int32_t Param1) const {
-  if (Handle == hWnd()) return true;
-  switch (Msg) {
-    case MSG_CLOSE_ALL:
-      return false;
-    case MSG_UPDATE:
-      return Param1 != PHASE_COMMIT;
-    default:
-      return !HandlesMessage(Msg);
-  }
-}
-
-void DetailScreen::TakeCommit(corvalen::CorvalenEvent& event, const Card& card) {
+void DetailScreen::TakeCommit(corvalen::CorvalenEvent& event, const Card* card) {
   // Only the screen's own card becomes its record: taking another card's payload would make
   // the next update screen opened here edit that other card.
-  if (IsSameCard(Text0.Text(), card.id)) {
+  if (IsSameCard(Text0.Text(), card->id)) {
     gstrXML = event.Delivery;
-    m_boxes.ShowValues(card);
+    m_boxes.ShowValues(*card);
   }
   event.Cancel = false;
 }

@@ -7,6 +7,7 @@
 #include "quillby/protocol/CardPayload.h"
 #include "quillby/screens/CardBoxes.h"
 #include "quillby/screens/Forms.h"
+#include "quillby/screens/Routes.h"
 #include "quillby/toolkit/Toolkit.h"
 
 namespace quillby {
@@ -38,22 +39,13 @@ class DetailScreen : public toolkit::Screen {
   DetailScreen(std::string caption, std::int32_t kind);
 
   void Form_Load() override;
-  // What both detail screens receive: nothing of their own messages; MSG_CLOSE_ALL closes
-  // the screen, whatever the payload holds; a commit is taken up (TakeCommit) when its
-  // payload reads as a card. Any other message goes to OnMessage.
-  void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) final;
-  // A message neither detail screen handles alike, from another screen; it reads the payload
-  // only when its handling needs the card, and ignores the message when it cannot be read.
-  virtual void OnMessage(corvalen::CorvalenEvent& event) = 0;
-  // Its own messages, and the messages SyncControl1_Corvalen lets pass that OnMessage does not
-  // handle (HandlesMessage).
-  bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const final;
-  // Whether OnMessage does anything with a message of this Msg.
-  virtual bool HandlesMessage(std::int32_t Msg) const = 0;
 
+  // The handlings both detail screens route messages to (see each screen's table).
+  // MSG_CLOSE_ALL: closes the screen, whatever the payload holds.
+  void CloseAll(corvalen::CorvalenEvent& event, const Card* card);
   // MSG_UPDATE, PHASE_COMMIT: a commit of this screen's own card becomes its record and
   // shows its four values; a commit of another card leaves the screen as it is.
-  void TakeCommit(corvalen::CorvalenEvent& event, const Card& card);
+  void TakeCommit(corvalen::CorvalenEvent& event, const Card* card);
   // Shows all five fields of a card.
   void ShowCard(const Card& card);
   // Sends MSG_DETAIL_CLOSED of this screen's kind with its id.

@@ -14,8 +14,13 @@ class Form1 : public DetailScreen {
 
  protected:
   void Form_Unload() override;
-  void OnMessage(corvalen::CorvalenEvent& event) override;
-  bool HandlesMessage(std::int32_t Msg) const override;
+  void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
+  bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const override;
+
+ private:
+  // MSG_FIND_DETAIL: a screen of the same card answers with its window handle and cancels.
+  void FindDetail(corvalen::CorvalenEvent& event, const Card* card);
+  static const RouteTable<Form1>& Routes();
 };
 
 }  // namespace quillby

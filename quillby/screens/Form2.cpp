@@ -4,7 +4,6 @@
 #include <string>
 
 #include "quillby/protocol/CardPayload.h"
-#include "quillby/protocol/Payload.h"
 
 namespace quillby {
 
@@ -83,40 +82,51 @@ void Form2::Command1_Click() {
   }
 }
 
+const RouteTable<Form2>& Form2::Routes() {
+  // An update screen opened from a detail screen closes with that card's screen; one opened
+  // from the linked detail screen closes with it, whatever the card.
+  static constexpr auto kFromDetail = [](const Form2& form, std::int32_t Param1) {
+    return Param1 == form.glngKind && form.glngKind == KIND_DETAIL;
+  };
+  static constexpr auto kFromOtherKind = [](const Form2& form, std::int32_t Param1) {
+    return Param1 == form.glngKind && form.glngKind != KIND_DETAIL;
+  };
+  static constexpr Route<Form2> kRoutes[] = {
+      {MSG_CLOSE_ALL, nullptr, Reads::Nothing, &Form2::Close},
+      {MSG_UPDATE, Param1Is<Form2, PHASE_ASK>, Reads::Card, &Form2::AskUpdate},
+      {MSG_UPDATE, Param1Is<Form2, PHASE_COMMIT>, Reads::Card, &Form2::TakeCommit},
+      {MSG_DETAIL_CLOSED, kFromDetail, Reads::Card, &Form2::CloseWithCard},
+      {MSG_DETAIL_CLOSED, kFromOtherKind, Reads::Nothing, &Form2::Close},
+  };
+  static constexpr RouteTable<Form2> kTable{true, kRoutes};
+  return kTable;
+}
+
 void Form2::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
-  if (event.Handle == hWnd()) return;
-  // The payload is read only by the handlings that need the card; one that cannot be read
-  // then leaves the screen as it is.
-  switch (event.Msg) {
-    case MSG_CLOSE_ALL:
-      Unload();
-      break;
-    case MSG_UPDATE: {
-      if (event.Param1 != PHASE_ASK && event.Param1 != PHASE_COMMIT) break;
-      const auto card = TryReadCardPayload(event.Delivery);
-      if (!card) break;
-      const bool blnSameCard = IsSameCard(Text0.Text(), card->id);
-      if (event.Param1 == PHASE_ASK) {
-        if (blnSameCard) event.Cancel = Check1.Value() == toolkit::CheckState::Checked;
-        if (event.Cancel) event.Collect += Caption() + "\r\n";
-      } else if (blnSameCard) {
-        m_boxes.ShowValues(*card);
-        Check1.Value(toolkit::CheckState::Unchecked);
-      }
-      break;
-    }
-    case MSG_DETAIL_CLOSED:
-      if (event.Param1 != glngKind) break;
-      // An update screen opened from a detail screen closes with that card's screen only.
-      if (glngKind == KIND_DETAIL) {
-        const auto card = TryReadCardPayload(event.Delivery);
-        if (!card || !IsSameCard(Text0.Text(), card->id)) break;
-      }
-      Unload();
-      break;
-    default:
-      break;
+  Deliver(*this, Routes(), event);
+}
+
+bool Form2::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const {
+  return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
+}
+
+void Form2::Close(corvalen::CorvalenEvent& /*event*/, const Card* /*card*/) { Unload(); }
+
+void Form2::AskUpdate(corvalen::CorvalenEvent& event, const Card* card) {
+  if (IsSameCard(Text0.Text(), card->id)) {
+    event.Cancel = Check1.Value() == toolkit::CheckState::Checked;
   }
+  if (event.Cancel) event.Collect += Caption() + "\r\n";
+}
+
+void Form2::TakeCommit(corvalen::CorvalenEvent& /*event*/, const Card* card) {
+  if (!IsSameCard(Text0.Text(), card->id)) return;
+  m_boxes.ShowValues(*card);
+  Check1.Value(toolkit::CheckState::Unchecked);
+}
+
+void Form2::CloseWithCard(corvalen::CorvalenEvent& /*event*/, const Card* card) {
+  if (IsSameCard(Text0.Text(), card->id)) Unload();
 }
 
 }  // namespace quillby

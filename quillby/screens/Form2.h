@@ -7,6 +7,7 @@
 #include "quillby/protocol/Messages.h"
 #include "quillby/screens/CardBoxes.h"
 #include "quillby/screens/Forms.h"
+#include "quillby/screens/Routes.h"
 #include "quillby/toolkit/Toolkit.h"
 
 namespace quillby {
@@ -46,8 +47,20 @@ class Form2 : public toolkit::Screen {
  protected:
   void Form_Load() override;
   void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
+  bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const override;
 
  private:
+  // The handlings its table routes messages to.
+  // MSG_CLOSE_ALL, and MSG_DETAIL_CLOSED of a linked detail screen that opened it: closes.
+  void Close(corvalen::CorvalenEvent& event, const Card* card);
+  // MSG_UPDATE, PHASE_ASK: the same card with unsaved edits vetoes and names itself.
+  void AskUpdate(corvalen::CorvalenEvent& event, const Card* card);
+  // MSG_UPDATE, PHASE_COMMIT: the same card shows the four new values, and is saved.
+  void TakeCommit(corvalen::CorvalenEvent& event, const Card* card);
+  // MSG_DETAIL_CLOSED of a detail screen: closes with the screen of its own card only.
+  void CloseWithCard(corvalen::CorvalenEvent& event, const Card* card);
+  static const RouteTable<Form2>& Routes();
+
   CardBoxes m_boxes{Text0, Text1, Text2, Text3, Text4};
   FormEntry m_entry{*this};
 };

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "quillby/screens/Form3.h"
 
+#include <array>
+
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 #include "quillby/protocol/CardPayload.h"
 #include "quillby/protocol/Messages.h"
-#include "quillby/protocol/Payload.h"
 #include "quillby/screens/Form1.h"
 #include "quillby/screens/Form4.h"
 
@@ -111,31 +112,32 @@ void Form3::Form_Unload() {
   SyncEvent(MSG_CLOSE_ALL, 0, 0, IdPayload(Text0.Text()), strCollect);
 }
 
-void Form3::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
-  if (event.Msg == MSG_DETAIL_CLOSED) {
-    Show();
-  } else if (event.Msg == MSG_UPDATE && event.Param1 == PHASE_COMMIT) {
-    ApplyCommit(event.Delivery);
-  }
+const RouteTable<Form3>& Form3::Routes() {
+  // The list screen reacts only to kinds it never sends, so it reads even its own handle.
+  static constexpr Route<Form3> kRoutes[] = {
+      {MSG_DETAIL_CLOSED, nullptr, Reads::Nothing, &Form3::DetailClosed},
+      {MSG_UPDATE, Param1Is<Form3, PHASE_COMMIT>, Reads::Card, &Form3::ApplyCommit},
+  };
+  static constexpr RouteTable<Form3> kTable{false, kRoutes};
+  return kTable;
 }
 
-void Form3::ApplyCommit(const std::string& Delivery) {
-  const auto card = TryReadCardPayload(Delivery);
-  if (!card) return;
-  Recordset& rs = *mobjSource->rs;
-  const std::shared_ptr<Recordset> rsClone = rs.Clone(adLockUnspecified);
-  // An id that is no 32-bit number matches no row (and is no criteria Find accepts).
-  if (const auto lngId = ListRowId(card->id)) {
-    rsClone->Find("id=" + std::to_string(*lngId), 0, adSearchForward);
-    if (!rsClone->Eof() && rsClone->Fields().Item("id").Value().AsInteger() == *lngId) {
-      for (std::size_t field = 1; field < kCardFields.size(); ++field) {
-        rsClone->Fields().Item(kCardFields[field].name).Value((*card).*kCardFields[field].value);
-      }
-      rs.AbsolutePosition(rs.AbsolutePosition());
-    }
+void Form3::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
+  Deliver(*this, Routes(), event);
+}
+
+bool Form3::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const {
+  return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
+}
+
+void Form3::DetailClosed(corvalen::CorvalenEvent& /*event*/, const Card* /*card*/) { Show(); }
+
+void Form3::ApplyCommit(corvalen::CorvalenEvent& /*event*/, const Card* card) {
+  std::array<clsSource::FieldValue, kCardFields.size() - 1> values;
+  for (std::size_t field = 1; field < kCardFields.size(); ++field) {
+    values[field - 1] = {kCardFields[field].name, card->*kCardFields[field].value};
   }
-  rsClone->Update();
-  rsClone->Close();
+  mobjSource->ApplyCommit(ListRowId(card->id), values);
 }
 
 }  // namespace quillby

@@ -7,6 +7,7 @@
 
 #include "quillby/screens/CardBoxes.h"
 #include "quillby/screens/Forms.h"
+#include "quillby/screens/Routes.h"
 #include "quillby/source/clsSource.h"
 #include "quillby/toolkit/Toolkit.h"
 
@@ -44,11 +45,17 @@ class Form3 : public toolkit::Screen {
   void Form_Load() override;
   void Form_Unload() override;
   void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
+  bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const override;
 
  private:
   // The current card as a payload, from the bound boxes (they show the current row).
   std::string CurrentRecord() const;
-  void ApplyCommit(const std::string& Delivery);
+  // The handlings its table routes messages to.
+  // MSG_DETAIL_CLOSED: shows the list.
+  void DetailClosed(corvalen::CorvalenEvent& event, const Card* card);
+  // MSG_UPDATE, PHASE_COMMIT: the record source takes the card's four values.
+  void ApplyCommit(corvalen::CorvalenEvent& event, const Card* card);
+  static const RouteTable<Form3>& Routes();
 
   CardBoxes m_boxes{Text0, Text1, Text2, Text3, Text4};
   FormEntry m_entry{*this};

@@ -2,7 +2,6 @@
 #include "quillby/screens/Form4.h"
 
 #include "quillby/protocol/Messages.h"
-#include "quillby/protocol/Payload.h"
 
 namespace quillby {
 
@@ -13,19 +12,32 @@ Form4& Form4Instance() {
   return instance;
 }
 
+const RouteTable<Form4>& Form4::Routes() {
+  static constexpr Route<Form4> kRoutes[] = {
+      {MSG_CLOSE_ALL, nullptr, Reads::Nothing, &Form4::CloseAll},
+      {MSG_UPDATE, Param1Is<Form4, PHASE_COMMIT>, Reads::Card, &Form4::TakeCommit},
+      {MSG_SELECT, nullptr, Reads::Card, &Form4::Select},
+  };
+  static constexpr RouteTable<Form4> kTable{true, kRoutes};
+  return kTable;
+}
+
 void Form4::Form_Unload() {
   AnnounceClosing();
   gstrXML.clear();
 }
 
-bool Form4::HandlesMessage(std::int32_t Msg) const { return Msg == MSG_SELECT; }
+void Form4::SyncControl1_Corvalen(corvalen::CorvalenEvent& event) {
+  Deliver(*this, Routes(), event);
+}
 
-void Form4::OnMessage(corvalen::CorvalenEvent& event) {
-  if (event.Msg != MSG_SELECT) return;
-  if (const auto card = TryReadCardPayload(event.Delivery)) {
-    gstrXML = event.Delivery;
-    ShowCard(*card);
-  }
+bool Form4::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const {
+  return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
+}
+
+void Form4::Select(corvalen::CorvalenEvent& event, const Card* card) {
+  gstrXML = event.Delivery;
+  ShowCard(*card);
 }
 
 }  // namespace quillby

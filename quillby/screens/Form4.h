@@ -14,8 +14,13 @@ class Form4 : public DetailScreen {
 
  protected:
   void Form_Unload() override;
-  void OnMessage(corvalen::CorvalenEvent& event) override;
-  bool HandlesMessage(std::int32_t Msg) const override;
+  void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
+  bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const override;
+
+ private:
+  // MSG_SELECT: the payload becomes the screen's record, all five fields shown.
+  void Select(corvalen::CorvalenEvent& event, const Card* card);
+  static const RouteTable<Form4>& Routes();
 };
 
 // The one linked detail screen.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "corvalen/Error.h"
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
@@ -86,6 +87,23 @@ std::string clsSource::GetData() {
     set.MoveNext();
   }
   return loader.XML();
+}
+
+void clsSource::ApplyCommit(std::optional<std::int32_t> lngId, std::span<const FieldValue> values) {
+  Recordset& set = *rs;
+  const std::shared_ptr<Recordset> rsClone = set.Clone(adLockUnspecified);
+  // An id that is no 32-bit number matches no row (and is no criteria Find accepts).
+  if (lngId) {
+    rsClone->Find("id=" + std::to_string(*lngId), 0, adSearchForward);
+    if (!rsClone->Eof() && rsClone->Fields().Item("id").Value().AsInteger() == *lngId) {
+      for (const FieldValue& field : values) {
+        rsClone->Fields().Item(field.name).Value(field.value);
+      }
+      set.AbsolutePosition(set.AbsolutePosition());
+    }
+  }
+  rsClone->Update();
+  rsClone->Close();
 }
 
 std::shared_ptr<Recordset> clsSource::GetDataMember(std::string_view) const { return rs; }

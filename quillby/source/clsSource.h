@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +43,19 @@ class clsSource {
   // empty record set is ignored; any other failure (a closed record set included) is
   // raised instead of skipped.
   std::string GetData();
+
+  // One text field of a committed card: its field name and its new value.
+  struct FieldValue {
+    std::string_view name;
+    std::string_view value;
+  };
+
+  // Takes a committed update of one card: writes `values` into the row whose id is `lngId`,
+  // through a clone, and puts the current row back in its place, so bound consumers show the
+  // new values when it was the changed row. No id, or one that matches no row, changes no
+  // row. Raises the record set's error for an unknown field name or a value that does not
+  // fit its field.
+  void ApplyCommit(std::optional<std::int32_t> lngId, std::span<const FieldValue> values);
 
   // The data-member request of a binding consumer: `rs`, whatever member name is asked
   // for (the empty name included); none while there is no record set.

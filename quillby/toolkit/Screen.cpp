@@ -32,12 +32,19 @@ class ScreenWidget final : public QWidget {
   // screen's native window goes at once, where nothing else hangs on it: a window without an
   // owner that owns no screen windows. The widget itself stays until no handler needs it.
   void Retire() {
-    hide();
-    if (parentWidget() != nullptr) return;
-    for (QObject* child : children()) {
-      if (dynamic_cast<ScreenWidget*>(child) != nullptr) return;
+    const bool alone = parentWidget() == nullptr &&
+                       std::none_of(children().begin(), children().end(), [](QObject* child) {
+                         return dynamic_cast<ScreenWidget*>(child) != nullptr;
+                       });
+    // The offscreen platform answers the hide of a top-level window by looking for the window
+    // under the mouse in a list it makes of every window, which makes closing n screens cost
+    // n²/2 window visits. A window that goes right after its hide is no top-level window for
+    // the platform any more, so it leaves the others alone.
+    if (alone && m_offscreen) {
+      if (QWindow* native = windowHandle()) native->setFlags(Qt::SubWindow);
     }
-    destroy(/*destroyWindow*/ true, /*destroySubWindows*/ true);
+    hide();
+    if (alone) destroy(/*destroyWindow*/ true, /*destroySubWindows*/ true);
   }
   bool Orphaned() const { return !m_onClose; }
 
@@ -49,6 +56,7 @@ class ScreenWidget final : public QWidget {
 
  private:
   std::function<void()> m_onClose;
+  const bool m_offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
 };
 
 void ReportError(const std::string& prompt) {

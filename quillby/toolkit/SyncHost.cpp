@@ -2,7 +2,11 @@
 #include "quillby/toolkit/SyncHost.h"
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "corvalen/Error.h"
 #include "corvalen/Variant.h"
@@ -16,6 +20,9 @@ namespace quillby::toolkit {
 namespace {
 
 constexpr std::string_view kProgId = "Corvalen.SyncControl";
+// Room a kept Delivery has from the start, and the most it keeps after a call.
+constexpr std::size_t kTextRoom = 256;
+constexpr std::size_t kKeptTextCapacity = 64 * 1024;
 
 // The Corvalen event's arguments, in the event interface's order.
 enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
@@ -23,6 +30,50 @@ enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
 std::int32_t Int32(const corvalen::Variant& value) {
   return static_cast<std::int32_t>(value.AsInteger());
 }
+
+// SyncEvent's arguments, kept from one call to the next, one array per nesting depth (a host's
+// handler may broadcast): refilling them in place takes no allocation once their texts have
+// room.
+using Arguments = std::array<corvalen::Variant, 6>;
+
+struct ArgumentStack {
+  std::vector<std::unique_ptr<Arguments>> frames;
+  std::size_t depth = 0;
+};
+
+thread_local ArgumentStack t_arguments;
+
+class KeptArguments {
+ public:
+  KeptArguments() {
+    ArgumentStack& stack = t_arguments;
+    if (stack.frames.size() <= stack.depth) [[unlikely]] {
+      auto frame = std::make_unique<Arguments>();
+      std::string room;
+      room.reserve(kTextRoom);
+      (*frame)[kDelivery].SwapText(room);
+      (*frame)[kCollect] = std::string_view{};
+      stack.frames.push_back(std::move(frame));
+    }
+    m_args = stack.frames[stack.depth].get();
+    ++stack.depth;
+  }
+  KeptArguments(const KeptArguments&) = delete;
+  KeptArguments& operator=(const KeptArguments&) = delete;
+  ~KeptArguments() {
+    --t_arguments.depth;
+    // A text grown by an unusually large payload is not kept for every later call.
+    if ((*m_args)[kDelivery].AsString().capacity() > kKeptTextCapacity) {
+      std::string released;
+      (*m_args)[kDelivery].SwapText(released);
+    }
+  }
+
+  Arguments& Args() const { return *m_args; }
+
+ private:
+  Arguments* m_args;
+};
 
 }  // namespace
 
@@ -52,18 +103,23 @@ void SyncHost::Attach() {
         const std::int32_t msg = Int32(args[kMsg]);
         const std::int32_t param1 = Int32(args[kParam1]);
         if (m_skip && m_skip(handle, msg, param1)) return;
-        // The sink's arguments are its own for this event: their texts are lent to the
-        // event and taken back, never copied.
-        std::string collect;
-        args[kCollect].SwapText(collect);
-        corvalen::CorvalenEvent event{
-            handle, msg, param1, Int32(args[kPram2]), {}, collect, args[kCancel].AsBool()};
-        args[kDelivery].SwapText(event.Delivery);
+        // The sink's arguments are its own for this event: Delivery is lent to the event and
+        // taken back, and Collect is answered in place, so no text is copied.
+        corvalen::CorvalenEvent event{handle,
+                                      msg,
+                                      param1,
+                                      Int32(args[kPram2]),
+                                      {},
+                                      args[kCollect].TextRef(),
+                                      args[kCancel].AsBool()};
+        // Moved, not swapped: a swap of a text in its own room with one on the heap is a
+        // character copy and a dozen branches.
+        std::string& delivery = args[kDelivery].TextRef();
+        event.Delivery = std::move(delivery);
         m_onCorvalen(event);
         // The sink outlives this call even when the handler closed the screen; the host
         // object does too (a screen is never deleted while one of its handlers runs).
-        args[kDelivery].SwapText(event.Delivery);
-        args[kCollect].SwapText(collect);
+        delivery = std::move(event.Delivery);
         args[kCancel] = event.Cancel;
       }));
   m_control = std::move(control);
@@ -79,15 +135,21 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
     throw corvalen::Error(corvalen::ErrNoObject,
                           "オブジェクト変数または With ブロック変数が設定されていません。");
   }
-  std::array<corvalen::Variant, 6> args{pHandle, Msg, Param1, Pram2, Delivery, {}};
+  const KeptArguments kept;
+  std::array<corvalen::Variant, 6>& args = kept.Args();
+  args[kHandle] = pHandle;
+  args[kMsg] = Msg;
+  args[kParam1] = Param1;
+  args[kPram2] = Pram2;
+  args[kDelivery].AssignText(Delivery);
   // Collect is lent to the call and taken back; a call that raises answers nothing, and
   // Invoke then leaves the argument as it was lent.
-  args[5].SwapText(Collect);
+  args[kCollect].SwapText(Collect);
   struct Return {
     corvalen::Variant& argument;
     std::string& collect;
     ~Return() { argument.SwapText(collect); }
-  } giveBack{args[5], Collect};
+  } giveBack{args[kCollect], Collect};
   // The broadcast may close this host's screen and so destroy the object it runs on:
   // nothing of m_control is touched once Invoke has returned.
   const corvalen::Variant verdict =

@@ -14,8 +14,10 @@ if(NOT CLANGXX OR NOT fuzzer_runtime)
   return()
 endif()
 
+# Unoptimised: what is checked is that the preset's build links and runs, and this way it
+# costs a third less to build.
 if(NOT EXISTS "${WORK}/CMakeCache.txt")
-  run("${CMAKE_COMMAND}" -S "${SOURCE}" --preset fuzz -B "${WORK}")
+  run("${CMAKE_COMMAND}" -S "${SOURCE}" --preset fuzz -B "${WORK}" -DCMAKE_BUILD_TYPE=None)
 endif()
 # Beside the other tests: a few jobs, never more than the machine has.
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)

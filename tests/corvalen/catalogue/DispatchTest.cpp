@@ -94,25 +94,6 @@ TEST(DispatchInvoke, MemberThatRaisesLeavesTheCallersArgumentsAsTheyWere) {
   EXPECT_EQ(args[1], Variant("kept!"));
 }
 
-TEST(DispatchInvokeInPlace, ConvertsTheCallersArrayAndRunsTheMemberOnIt) {
-  Recorder r;
-  std::array<Variant, 3> args{"12", 5, 0};
-  EXPECT_EQ(r.InvokeInPlace(10, InvokeKind::Method, args), Variant("n=12"));
-  EXPECT_EQ(r.calls.at(0), (std::vector<Variant>{12, "5", false}));
-  EXPECT_EQ(args, (std::array<Variant, 3>{12, "5!", true}));  // converted in place
-
-  r.answer = 5;  // a by-ref answer of another kind ends in the declared one
-  EXPECT_EQ(r.InvokeInPlace(10, InvokeKind::Method, args), Variant("n=12"));
-  EXPECT_EQ(args[2], Variant(true));
-
-  std::array<Variant, 3> bad{"twelve", "t", false};
-  std::array<Variant, 2> two{1, 2};
-  EXPECT_EQ(ErrorNumberOf([&] { r.InvokeInPlace(10, InvokeKind::Method, bad); }), 13);
-  EXPECT_EQ(ErrorNumberOf([&] { r.InvokeInPlace(10, InvokeKind::Method, two); }), 450);
-  EXPECT_EQ(ErrorNumberOf([&] { r.InvokeInPlace(99, InvokeKind::Method, two); }), 438);
-  EXPECT_EQ(r.calls.size(), 2u);
-}
-
 TEST(DispatchInvoke, PropertyReadAndWriteShareTheIdAndAreToldApartByKind) {
   Recorder r;
   std::array<Variant, 1> value{300};

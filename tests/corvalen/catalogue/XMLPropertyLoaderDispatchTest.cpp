@@ -13,6 +13,7 @@
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/Catalogue.h"
 #include "tests/corvalen/VariantPrinter.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
@@ -62,14 +63,10 @@ Raised RaisedBy(const std::function<void()>& action) {
 
 class TempFile {
  public:
-  TempFile()
-      : m_path(std::filesystem::temp_directory_path() /
-               ("catalogue-test-" + std::to_string(::getpid()) + ".xml")) {}
-  ~TempFile() { std::filesystem::remove(m_path); }
-  std::string Path() const { return m_path.string(); }
+  std::string Path() const { return (m_folder / "catalogue-test.xml").string(); }
 
  private:
-  std::filesystem::path m_path;
+  testing::TemporaryFolder m_folder;
 };
 
 TEST(XMLPropertyLoaderDispatch, BuildsAListThroughPropertiesAndAddData) {

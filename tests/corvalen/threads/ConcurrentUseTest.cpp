@@ -19,11 +19,10 @@
 #include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/sync/SyncControl.h"
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
+#include "tests/corvalen/xmlprops/ScratchFolder.h"
 
 namespace corvalen {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kThreads = 8;
 
@@ -60,9 +59,7 @@ TEST(ConcurrentUse, FirstLoadersOnEveryThreadAtOnce) {
 }
 
 TEST(ConcurrentUse, LoadersControlsAndTheCatalogueOnEveryThread) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("corvalen-threads-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::TemporaryFolder dir;
   std::atomic<int> failures{0};
   const auto check = [&](bool ok) {
     if (!ok) ++failures;
@@ -108,7 +105,6 @@ TEST(ConcurrentUse, LoadersControlsAndTheCatalogueOnEveryThread) {
     xmlSetGenericErrorFunc(nullptr, nullptr);
   });
   EXPECT_EQ(failures, 0);
-  fs::remove_all(dir);
 }
 
 }  // namespace

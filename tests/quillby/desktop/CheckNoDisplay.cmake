@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Script run by CTest: with no display to open, the program says so in one line on stderr
 # and ends with exit code 1, whichever platform Qt was to use. Run in a runtime folder of its
-# own (tests/support/with-runtime-folder.sh), where no Wayland socket exists.
+# own (tools/with-runtime-folder.sh), where no Wayland socket exists.
 if(NOT DEFINED ENV{XDG_RUNTIME_DIR})
-  message(FATAL_ERROR "run through tests/support/with-runtime-folder.sh")
+  message(FATAL_ERROR "run through tools/with-runtime-folder.sh")
 endif()
 set(cases
   "X11 display with no server|QT_QPA_PLATFORM=xcb|DISPLAY=:1979|--unset=WAYLAND_DISPLAY"

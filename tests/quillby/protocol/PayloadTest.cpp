@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "quillby/protocol/Payload.h"
+#include "quillby/protocol/CardPayload.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,36 @@ TEST(clsSourceSetData, LoadsUpTo32767RecordsAndOverflowsAfterStoringId32767) {
   EXPECT_EQ(source.rs->CellValue(32767, 0), Variant(32767));
   EXPECT_EQ(source.rs->CellValue(32767, 1), Variant("n32767"));
   EXPECT_EQ(source.rs->AbsolutePosition(), 32768) << "the first row is not made current";
+}
+
+TEST(clsSourceApplyCommit, WritesTheFourValuesIntoTheRowOfThatIdOnly) {
+  const std::vector<clsSource::FieldValue> values{
+      {"strName", "名前"}, {"strAddr", "住所"}, {"strTel", "1"}, {"strFax", "2"}};
+  struct Case {
+    std::optional<std::int32_t> id;
+    int changedRow;  // -1: none
+  };
+  for (const Case& c :
+       {Case{1, 1}, Case{0, 0}, Case{2, 2}, Case{3, -1}, Case{-1, -1}, Case{std::nullopt, -1}}) {
+    SCOPED_TRACE(c.id ? std::to_string(*c.id) : "no id");
+    clsSource source;
+    source.SetData(ThreeTestRecords());
+    Recordset& rs = *source.rs;
+    rs.MoveNext();  // the current row is row 1
+    int rereads = 0;
+    const RecordsetSubscription bound = rs.Subscribe({.currentChanged = [&rereads] { ++rereads; }});
+    source.ApplyCommit(c.id, values);
+    for (int row = 0; row < 3; ++row) {
+      const std::string n = std::to_string(row);
+      EXPECT_EQ(Row(rs, row), row == c.changedRow ? (Cells{n, "名前", "住所", "1", "2"})
+                                                  : (Cells{n, "test" + n + "1", "test" + n + "2",
+                                                           "test" + n + "3", "test" + n + "4"}))
+          << "row " << row;
+    }
+    EXPECT_EQ(rs.AbsolutePosition(), 2) << "the current row stays where it was";
+    // Bound consumers re-read the current row when a row was written.
+    EXPECT_EQ(rereads, c.changedRow >= 0 ? 1 : 0);
+  }
 }
 
 TEST(clsSourceDataMember, HandsOverTheRecordSetWhateverTheName) {

@@ -3,7 +3,7 @@
 # Runs a command with a runtime folder of its own (XDG_RUNTIME_DIR, mode 0700) under /tmp,
 # removed afterwards: Qt programs then neither warn nor share the user's fallback folder,
 # and a socket path in it stays within the 108 bytes of a socket address wherever the
-# build tree lives.   tests/support/with-runtime-folder.sh COMMAND...
+# build tree lives.   tools/with-runtime-folder.sh COMMAND...
 set -eu
 XDG_RUNTIME_DIR=$(mktemp -d /tmp/corvalen-rt-XXXXXX)
 export XDG_RUNTIME_DIR

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "corvalen/Variant.h"
+
+namespace corvalen {
+
+// The hub's contract with the event sinks the library attaches to controls. Private to the
+// library.
+
+// The event's arguments in the order a sink receives them.
+enum SinkArgument : std::size_t {
+  kSinkHandle,
+  kSinkMsg,
+  kSinkParam1,
+  kSinkPram2,
+  kSinkDelivery,
+  kSinkCollect,
+  kSinkCancel,
+  kSinkArguments
+};
+using SinkArguments = std::array<Variant, kSinkArguments>;
+
+// The kind the hub fills each argument with; Collect and Cancel are taken back in these kinds.
+inline constexpr std::array<Variant::Kind, kSinkArguments> kSinkKinds{
+    Variant::Kind::Integer, Variant::Kind::Integer, Variant::Kind::Integer, Variant::Kind::Integer,
+    Variant::Kind::Text,    Variant::Kind::Text,    Variant::Kind::Bool};
+
+// A sink's handler: the event's member id and its arguments, by-reference ones to be assigned
+// as answers.
+using SinkHandler = std::function<void(std::int32_t memberId, std::span<Variant> args)>;
+
+// A host's event sink as the library attaches it to a control, with the member id of the
+// event it receives.
+//
+// There is one way the hub calls a sink: it fills one frame of arguments per nesting depth,
+// in the order and kinds above, calls Handler() on it and, once the handler has returned,
+// has Settle bring Collect and Cancel back to their kinds, then takes the answer: Collect
+// becomes the caller's text and Cancel is counted. The frame is the sink's own for the call,
+// so it may assign any argument. A sink that raises answers nothing: the caller's Collect
+// stays as the sinks before it left it, no tally counts it, and the exception ends the
+// broadcast and reaches the caller of SyncEvent. The hub keeps the receiver alive while its
+// handler runs.
+class DirectReceiver {
+ public:
+  virtual ~DirectReceiver() = default;
+  DirectReceiver(const DirectReceiver&) = delete;
+  DirectReceiver& operator=(const DirectReceiver&) = delete;
+
+  // The handler the hub calls; it lives as long as the receiver.
+  virtual const SinkHandler& Handler() const noexcept = 0;
+  // Brings a Collect the handler left in another kind back to text, and a Cancel back to a
+  // Boolean. Raises the conversion's error, which then ends the broadcast as a raising sink
+  // does.
+  virtual void Settle(SinkArguments& args) const = 0;
+
+ protected:
+  DirectReceiver() = default;
+};
+
+}  // namespace corvalen

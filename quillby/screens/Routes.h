@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "corvalen/sync/SyncControl.h"
+#include "quillby/protocol/CardPayload.h"
+
+namespace quillby {
+
+// What a route reads of a message before its handler runs.
+enum class Reads { Nothing, Card };
+
+// One row of a screen's reaction to the protocol: a message of kind `msg` whose Param1 passes
+// `param1` (null: any) goes to `handler`, with the card the payload reads as when the row
+// reads it (null otherwise). A row that reads the card ignores a payload that cannot be read.
+template <class Form>
+struct Route {
+  std::int32_t msg;
+  bool (*param1)(const Form& form, std::int32_t Param1);
+  Reads reads;
+  void (Form::*handler)(corvalen::CorvalenEvent& event, const Card* card);
+};
+
+// A screen's whole reaction to the protocol. A message no row matches is ignored, and so is,
+// on a screen that skips its own messages, one that carries the screen's own window handle.
+template <class Form>
+struct RouteTable {
+  bool skipsOwnMessages;
+  std::span<const Route<Form>> routes;
+};
+
+// Param1 tests for the rows.
+template <class Form, std::int32_t value>
+bool Param1Is(const Form& /*form*/, std::int32_t Param1) {
+  return Param1 == value;
+}
+
+// The row that takes a message, or null when the screen ignores it; reads nothing.
+template <class Form>
+const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, std::int32_t Handle,
+                             std::int32_t Msg, std::int32_t Param1) {
+  if (table.skipsOwnMessages && Handle == form.hWnd()) return nullptr;
+  for (const Route<Form>& route : table.routes) {
+    if (route.msg == Msg && (route.param1 == nullptr || route.param1(form, Param1))) {
+      return &route;
+    }
+  }
+  return nullptr;
+}
+
+// Hands a received message to the row that takes it, if any.
+template <class Form>
+void Deliver(Form& form, const RouteTable<Form>& table, corvalen::CorvalenEvent& event) {
+  const Route<Form>* route = FindRoute(form, table, event.Handle, event.Msg, event.Param1);
+  if (route == nullptr) return;
+  if (route->reads == Reads::Nothing) {
+    (form.*route->handler)(event, nullptr);
+    return;
+  }
+  if (const std::optional<Card> card = TryReadCardPayload(event.Delivery)) {
+    (form.*route->handler)(event, &*card);
+  }
+}
+
+}  // namespace quillby
