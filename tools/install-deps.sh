@@ -22,10 +22,11 @@ program=(
 )
 # What the tests need beyond the build: GoogleTest, a virtual display and a window
 # manager for the desktop tests, the desktop-file validators, the QML test runner and
-# its modules, the accessibility bus and clang-format for the format check.
+# its modules, the accessibility bus with the bindings a test reads it through, and
+# clang-format for the format check.
 testing=(
   libgtest-dev libgmock-dev
-  xvfb xauth openbox x11-utils at-spi2-core
+  xvfb xauth openbox x11-utils at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream
   qt6-declarative-dev-tools qml6-module-qttest qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtqml-workerscript

@@ -12,6 +12,7 @@
 
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/AsciiCase.h"
+#include "corvalen/catalogue/Catalogue.h"
 
 namespace corvalen {
 
@@ -28,6 +29,17 @@ constexpr std::size_t kInlineArgs = 8;
 [[noreturn]] void RaiseOverflow() { throw Error(ErrOverflow, "オーバーフローしました。"); }
 
 using detail::EqualsIgnoringAsciiCase;
+
+// InvokeDirect is a slot that 1.1's table of virtual functions lacks, so a host's class built
+// on 1.1 must never be asked. Only the library's own classes implement its dispatch
+// interfaces.
+bool AsksDirectly(const InterfaceInfo& itf) {
+  if (itf.role != InterfaceRole::Dispatch) return false;
+  for (const InterfaceInfo& own : Catalogue::Library().interfaces) {
+    if (&own == &itf) return true;
+  }
+  return false;
+}
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -196,8 +208,11 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
 }
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
-  if (Variant result; InvokeDirect(memberId, kind, args, result)) return result;
-  const MemberInfo& member = FindMember(Interface(), memberId, kind, args.size());
+  const InterfaceInfo& itf = Interface();
+  if (Variant result; AsksDirectly(itf) && InvokeDirect(memberId, kind, args, result)) {
+    return result;
+  }
+  const MemberInfo& member = FindMember(itf, memberId, kind, args.size());
   const std::span<const ParamInfo> params = member.params;
   if (params.size() > kInlineArgs) {
     std::vector<Variant> values(args.begin(), args.end());

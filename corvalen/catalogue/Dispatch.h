@@ -88,7 +88,9 @@ class CORVALEN_EXPORT Dispatch {
   /// makes the call on `args` and returns true with its result in `result`, or returns false
   /// without changing anything, and Invoke then makes the call as it makes every call. What a
   /// call made here leaves in `args` when it raises must be what Invoke's own call leaves.
-  /// The default recognises no call.
+  /// The default recognises no call. Invoke asks it only of objects that answer to one of the
+  /// library's own dispatch interfaces (Catalogue::Library): a class derived elsewhere and built
+  /// against 1.1 has no such entry in its table of virtual functions.
   virtual bool InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args,
                             Variant& result);
 

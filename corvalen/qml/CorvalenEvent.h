@@ -23,8 +23,9 @@ class SyncControl;
 /// gets a QML ReferenceError. QML cannot create it.
 ///
 /// C++ code reads and writes it through the member functions, which never raise: once the
-/// event is closed they give default values and ignore writes (isValid() tells). Through
-/// QObject::property and setProperty it behaves as in a script.
+/// event is closed they give default values and ignore writes (isValid() tells).
+/// QObject::property and setProperty raise as a script does, so they belong only in code that
+/// a script called.
 class CORVALEN_QML_EXPORT CorvalenEvent : public QObject {
   Q_OBJECT
   QML_ELEMENT

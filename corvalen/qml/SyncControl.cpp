@@ -3,6 +3,7 @@
 
 #include <QJSEngine>
 #include <QList>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -113,7 +114,7 @@ QJSValue SyncControl::syncEvent(double handle, double msg, double param1, double
                          QStringLiteral("SyncControl.syncEvent: %1 is %2, not an integer from "
                                         "-2147483648 to 2147483647")
                              .arg(QLatin1String(numbers[i].name))
-                             .arg(numbers[i].value));
+                             .arg(QJSValue(numbers[i].value).toString()));
       return {};
     }
     checked[i] = *number;
@@ -143,6 +144,10 @@ QJSValue SyncControl::syncEvent(double handle, double msg, double param1, double
 }
 
 void SyncControl::Deliver(::corvalen::CorvalenEvent& event) {
+  // A control nobody handles answers without an event object (QML handlers count as
+  // connections here).
+  static const QMetaMethod kSignal = QMetaMethod::fromSignal(&SyncControl::corvalen);
+  if (!isSignalConnected(kSignal)) return;
   // A handler may destroy this control (its window closing): after the emission nothing of
   // it is touched, only the event and the locals.
   QQmlEngine* engine = qmlEngine(this);

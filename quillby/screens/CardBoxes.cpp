@@ -46,8 +46,9 @@ void CardBoxes::AddLabels(toolkit::ControlArray<toolkit::Label>& labels, std::in
         row.index == 4 ? labels.Add(row.index, place, row.caption, toolkit::Alignment::Center)
                        : labels.Add(row.index, place, row.caption);
     label.TabIndex(tabIndexes[i]);
-    // A screen reader names each box by the label beside it.
+    // A screen reader names each box by the label beside it, and relates the two.
     m_boxes[i]->AccessibleName(label.Caption());
+    label.Buddy(*m_boxes[i]);
   }
 }
 

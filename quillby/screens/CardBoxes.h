@@ -33,7 +33,7 @@ class CardBoxes {
   // Adds the label column to the left of the boxes: Label1(4) "id" (centred), then
   // Label1(0) to Label1(3) "名前", "住所", "電話", "FAX", the first at (left, top), each
   // with its tab index from `tabIndexes` (in that order of adding); then names every box
-  // after its label for screen readers.
+  // after its label for screen readers and makes it the label's buddy.
   void AddLabels(toolkit::ControlArray<toolkit::Label>& labels, std::int32_t left, std::int32_t top,
                  const std::array<std::int32_t, kCardFields.size()>& tabIndexes) const;
 

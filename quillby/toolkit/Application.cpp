@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,22 @@ QByteArray Described(const char* variable) {
   return QByteArray(variable) + (value.isEmpty() ? QByteArray(" unset") : "=" + value);
 }
 
+// The platform plugins Qt tried and did not find, when it found none of those it tried:
+// then no display was ever asked for.
+QStringList MissingPlugins() {
+  static const QRegularExpression notFound(
+      QStringLiteral("^Could not find the Qt platform plugin \"([^\"]*)\""));
+  static const QRegularExpression notLoaded(
+      QStringLiteral("^Could not load the Qt platform plugin \"([^\"]*)\""));
+  QStringList missing;
+  for (const HeldMessage& message : HeldMessages()) {
+    if (notLoaded.match(message.text).hasMatch()) return {};
+    const QRegularExpressionMatch match = notFound.match(message.text);
+    if (match.hasMatch()) missing << match.captured(1);
+  }
+  return missing;
+}
+
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
     HeldMessages().push_back(
@@ -48,9 +66,22 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     return;
   }
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  std::fprintf(stderr, "%s: cannot open a display (%s, %s%s%s)\n", g_programName,
-               Described("DISPLAY").constData(), Described("WAYLAND_DISPLAY").constData(),
-               platform.isEmpty() ? "" : ", QT_QPA_PLATFORM=", platform.constData());
+  const QStringList missing = MissingPlugins();
+  if (!missing.isEmpty()) {
+    // Qt's text ends with the plugins it has, which the user can choose from.
+    static const QRegularExpression available(
+        QStringLiteral("Available platform plugins are: ([^\n]*[^.\n])"));
+    const QRegularExpressionMatch match = available.match(text);
+    std::fprintf(stderr,
+                 "%s: no Qt platform plugin named \"%s\" is installed (QT_QPA_PLATFORM=%s)%s%s\n",
+                 g_programName, qPrintable(missing.join(QStringLiteral("\" or \""))),
+                 platform.constData(), match.hasMatch() ? ". Installed: " : "",
+                 match.hasMatch() ? qPrintable(match.captured(1)) : "");
+  } else {
+    std::fprintf(stderr, "%s: cannot open a display (%s, %s%s%s)\n", g_programName,
+                 Described("DISPLAY").constData(), Described("WAYLAND_DISPLAY").constData(),
+                 platform.isEmpty() ? "" : ", QT_QPA_PLATFORM=", platform.constData());
+  }
   std::fflush(stderr);
   // The application is half made: nothing may run its destructors now.
   std::_Exit(1);

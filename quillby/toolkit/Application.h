@@ -14,7 +14,8 @@ namespace quillby::toolkit {
 class Application {
  public:
   // Opens the display. When none can be opened it writes one line saying so to stderr and
-  // ends the process with exit code 1.
+  // ends the process with exit code 1; the line names the platform plugins when Qt has none
+  // of those asked for.
   Application(int& argc, char** argv);
   ~Application();
   Application(const Application&) = delete;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "quillby/toolkit/Control.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QObject>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "quillby/toolkit/Screen.h"
@@ -11,6 +14,21 @@ namespace quillby::toolkit {
 
 std::int32_t TwipsToPixels(std::int32_t twips, double dpi) {
   return static_cast<std::int32_t>(std::lround(twips * dpi / 1440.0));
+}
+
+LayoutScale LayoutScaleOf(const QWidget& window) {
+  LayoutScale scale{static_cast<double>(window.logicalDpiX()),
+                    static_cast<double>(window.logicalDpiY()), 1};
+  // Pixel heights as the font engine gives them, hinting included: a point-size ratio alone
+  // falls short where the engine rounds a larger font up.
+  const QFont font = window.font();
+  QFont design = font;
+  design.setPointSizeF(kDesignFontPoints);
+  const double designHeight = QFontMetricsF(design, &window).height();
+  if (designHeight > 0) {
+    scale.font = std::max(1.0, QFontMetricsF(font, &window).height() / designHeight);
+  }
+  return scale;
 }
 
 Control::Control(Screen& parent, std::string name, const Placement& place)
@@ -47,9 +65,8 @@ void Control::Raise(std::function<void()> handler) const {
   if (handler) m_parent.Raise(handler);
 }
 
-void Control::Attach(QWidget* window, double dpiX, double dpiY) {
-  m_dpiX = dpiX;
-  m_dpiY = dpiY;
+void Control::Attach(QWidget* window, const LayoutScale& scale) {
+  m_scale = scale;
   m_links = std::make_unique<QObject>();
   QWidget* widget = CreateWidget(window);
   widget->setObjectName(QString::fromStdString(m_name));
@@ -69,11 +86,17 @@ void Control::Detach() {
   m_widget = nullptr;  // deleted with its window, once no handler of the screen runs
 }
 
+void Control::Rescale(const LayoutScale& scale) {
+  m_scale = scale;
+  if (!m_widget) return;
+  ApplyPlace();
+  ScaleChanged();
+}
+
 void Control::ApplyPlace() {
   if (!m_widget) return;
-  m_widget->setGeometry(TwipsToPixels(m_place.Left, m_dpiX), TwipsToPixels(m_place.Top, m_dpiY),
-                        TwipsToPixels(m_place.Width, m_dpiX),
-                        TwipsToPixels(m_place.Height, m_dpiY));
+  m_widget->setGeometry(m_scale.X(m_place.Left), m_scale.Y(m_place.Top), m_scale.X(m_place.Width),
+                        m_scale.Y(m_place.Height));
 }
 
 }  // namespace quillby::toolkit

@@ -17,7 +17,8 @@ template <class T>
 class ControlArray;
 
 // Where a control sits on its screen: twips (1/1440 inch) from the top-left corner of the
-// client area, converted to pixels with the screen's logical DPI when the window is made.
+// client area, converted to pixels at the screen's layout scale (LayoutScale below) when the
+// window is made and whenever its font changes.
 struct Placement {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -27,6 +28,26 @@ struct Placement {
 
 // Pixels for a length in twips at `dpi` logical dots per inch, rounded to the nearest.
 std::int32_t TwipsToPixels(std::int32_t twips, double dpi);
+
+// The font size, in points, the screens' layouts are designed for.
+inline constexpr double kDesignFontPoints = 9;
+
+// How a screen's twips become pixels: at the logical DPI of its window, grown by `font`, the
+// desktop font's pixel height over the design font's (1 for a desktop font of 9 points or
+// less), so that the texts fit at every desktop font as they do at the design's.
+struct LayoutScale {
+  double dpiX = 96;
+  double dpiY = 96;
+  double font = 1;
+
+  // Pixels for a width or left position, and for a height or top position, in twips.
+  std::int32_t X(std::int32_t twips) const { return TwipsToPixels(twips, dpiX * font); }
+  std::int32_t Y(std::int32_t twips) const { return TwipsToPixels(twips, dpiY * font); }
+};
+
+// The scale of a window's layout: its logical DPI and the growth of its font over the same
+// font at kDesignFontPoints.
+LayoutScale LayoutScaleOf(const QWidget& window);
 
 // One control of a screen. A control is a member of its screen and lives as long as the
 // screen object; its widget exists only while the screen is open and is made from the
@@ -72,8 +93,8 @@ class Control {
   // The context of the widget's signal connections: connections made with it end when the
   // widget is dropped, so a dropped widget never calls back into its control.
   QObject* Links() const { return m_links.get(); }
-  // Logical DPI of the screen's window (96 until it opens).
-  double DpiX() const { return m_dpiX; }
+  // The scale of the screen's layout (96 DPI and the design font until it opens).
+  const LayoutScale& Scale() const { return m_scale; }
 
  private:
   friend class Screen;
@@ -86,11 +107,16 @@ class Control {
   virtual bool TakesFocus() const { return true; }
   // Called once the widget is in place, to bring it in line with state kept elsewhere.
   virtual void WidgetMade() {}
+  // Called once every control of the screen has its widget, to link it to other controls.
+  virtual void WindowMade() {}
   // Called when the window goes: the widget is about to be deleted by the screen.
   virtual void WidgetGone() {}
+  // Called when the screen's layout scale changed while the widget is in place.
+  virtual void ScaleChanged() {}
 
-  void Attach(QWidget* widget, double dpiX, double dpiY);
+  void Attach(QWidget* widget, const LayoutScale& scale);
   void Detach();
+  void Rescale(const LayoutScale& scale);
   void ApplyPlace();
 
   Screen& m_parent;
@@ -101,8 +127,7 @@ class Control {
   std::string m_accessibleName;
   QWidget* m_widget = nullptr;
   std::unique_ptr<QObject> m_links;
-  double m_dpiX = 96;
-  double m_dpiY = 96;
+  LayoutScale m_scale;
 };
 
 }  // namespace quillby::toolkit

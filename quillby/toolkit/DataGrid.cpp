@@ -52,7 +52,8 @@ void DataGrid::Font(std::string family, double points) {
 void DataGrid::ApplyFont(QTableView* view) const {
   if (m_fontName.empty()) return;
   QFont font(QString::fromStdString(m_fontName));
-  font.setPointSizeF(m_fontSize);
+  // Grown with the screen's layout, so the columns keep their room for the text.
+  font.setPointSizeF(m_fontSize * Scale().font);
   view->setFont(font);
   // The style gives headers a font of their own, which the view's does not override.
   view->horizontalHeader()->setFont(font);
@@ -84,7 +85,7 @@ void DataGrid::ApplyColumns() {
   }
   if (auto* view = static_cast<QTableView*>(Widget())) {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-      view->setColumnWidth(static_cast<int>(i), TwipsToPixels(m_columns[i]->m_width, DpiX()));
+      view->setColumnWidth(static_cast<int>(i), Scale().X(m_columns[i]->m_width));
     }
   }
 }
@@ -132,6 +133,11 @@ QWidget* DataGrid::CreateWidget(QWidget* window) {
 void DataGrid::WidgetMade() {
   ApplyColumns();
   SelectCurrentRow();
+}
+
+void DataGrid::ScaleChanged() {
+  if (auto* view = static_cast<QTableView*>(Widget())) ApplyFont(view);
+  ApplyColumns();
 }
 
 void DataGrid::WidgetGone() {

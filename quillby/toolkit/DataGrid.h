@@ -70,6 +70,7 @@ class DataGrid : public Control {
   friend class GridColumn;
   QWidget* CreateWidget(QWidget* window) override;
   void WidgetMade() override;
+  void ScaleChanged() override;
   void WidgetGone() override;
   void ApplyColumns();
   void SelectCurrentRow();

@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+#include "corvalen/Error.h"
+
 namespace quillby::toolkit {
 
 Label::Label(Screen& parent, std::string name, const Placement& place, std::string caption,
@@ -19,6 +21,19 @@ QWidget* Label::CreateWidget(QWidget* window) {
   if (m_alignment == toolkit::Alignment::Right) horizontal = Qt::AlignRight;
   label->setAlignment(horizontal | Qt::AlignTop);
   return label;
+}
+
+void Label::Buddy(Control& control) {
+  if (&control.Parent() != &Parent()) {
+    throw corvalen::Error(5, "プロシージャの呼び出し、または引数が不正です。");
+  }
+  m_buddy = &control;
+  WindowMade();
+}
+
+void Label::WindowMade() {
+  auto* label = static_cast<QLabel*>(Widget());
+  if (label && m_buddy) label->setBuddy(m_buddy->Widget());
 }
 
 }  // namespace quillby::toolkit

@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMetaObject>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <limits>
 
 #include "corvalen/Error.h"
 #include "quillby/toolkit/Screen.h"
+#include "quillby/toolkit/ScreenAccessible.h"
 
 namespace quillby::toolkit {
 
@@ -22,6 +25,18 @@ constexpr const char* kGothicFamilies[] = {"ＭＳ Ｐゴシック", "MS PGothic
 constexpr const char* kGothicFace = "IPAPGothic";
 
 void ApplicationGoing() { Runtime::Get().ApplicationGone(); }
+
+// Qt's own texts (a box's context menu, a message box's button) in Japanese like every other
+// text of the program, whatever the locale says. Without the translation they stay English.
+void LoadQtTranslation(QCoreApplication* app) {
+  auto* translator = new QTranslator(app);
+  if (translator->load(QStringLiteral("qtbase_ja"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
 
 }  // namespace
 
@@ -50,6 +65,8 @@ void Runtime::RequireApplication() {
   QFont font = QGuiApplication::font();
   font.setFamilies({QString::fromUtf8(kGothicFace), font.family()});
   QGuiApplication::setFont(font);
+  LoadQtTranslation(app);
+  InstallScreenAccessible();
   qAddPostRoutine(&ApplicationGoing);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QPointer>
@@ -27,7 +28,19 @@ class ScreenWidget final : public QWidget {
  public:
   ScreenWidget(std::function<void()> onClose, QWidget* owner)
       : QWidget(owner, owner ? Qt::Dialog : Qt::Window), m_onClose(std::move(onClose)) {}
-  void Orphan() { m_onClose = nullptr; }
+  void Orphan() {
+    m_onClose = nullptr;
+    onFontChange = nullptr;
+  }
+  // Runs when the window's font changes, as it does with the application's font.
+  std::function<void()> onFontChange;
+  // Makes the platform window and returns its id. Not through winId(): that marks the widget
+  // native, and a native widget with a parent (the owner of a modal screen) turns every
+  // control of that parent into a native window of its own, for good.
+  WId CreateWindow() {
+    create();
+    return internalWinId();
+  }
   // Hides the window. The platform looks at every native window on each hide, so a closed
   // screen's native window goes at once, where nothing else hangs on it: a window without an
   // owner that owns no screen windows. The widget itself stays until no handler needs it.
@@ -52,6 +65,11 @@ class ScreenWidget final : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     if (auto onClose = m_onClose) onClose();
+  }
+
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && onFontChange) onFontChange();
   }
 
  private:
@@ -216,12 +234,13 @@ void Screen::Open(Screen* modalOwner) {
   ScreenWidget* widget = window->widget.data();
   widget->setWindowTitle(QString::fromStdString(m_caption));
   if (modalOwner) widget->setWindowModality(Qt::ApplicationModal);
-  const WId nativeId = widget->winId();
+  const WId nativeId = widget->CreateWindow();
   if (ownerWidget) widget->windowHandle()->setTransientParent(ownerWidget->windowHandle());
-  const double dpiX = widget->logicalDpiX();
-  const double dpiY = widget->logicalDpiY();
-  widget->resize(TwipsToPixels(m_clientWidth, dpiX), TwipsToPixels(m_clientHeight, dpiY));
-  for (Control* control : m_controls) control->Attach(widget, dpiX, dpiY);
+  const LayoutScale scale = LayoutScaleOf(*widget);
+  widget->resize(scale.X(m_clientWidth), scale.Y(m_clientHeight));
+  for (Control* control : m_controls) control->Attach(widget, scale);
+  for (Control* control : m_controls) control->WindowMade();
+  widget->onFontChange = [this] { Relayout(); };
 
   m_window = std::move(window);
   ApplyTabOrder();
@@ -241,6 +260,14 @@ void Screen::Open(Screen* modalOwner) {
   widget->show();
   if (Control* first = FirstFocus()) first->Widget()->setFocus(Qt::OtherFocusReason);
   BringToFront();
+}
+
+void Screen::Relayout() {
+  QWidget* widget = Widget();
+  if (!widget) return;
+  const LayoutScale scale = LayoutScaleOf(*widget);
+  widget->resize(scale.X(m_clientWidth), scale.Y(m_clientHeight));
+  for (Control* control : m_controls) control->Rescale(scale);
 }
 
 void Screen::BringToFront() {

@@ -116,6 +116,8 @@ class Screen {
   void Close();
   void Teardown();
   void BringToFront();
+  // Lays the open window out again at the scale its font gives now.
+  void Relayout();
   void ApplyTabOrder();
   Control* FirstFocus() const;
   // Deletes the windows this screen has closed, once none of its handlers runs.

@@ -4,8 +4,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "corvalen/Error.h"
@@ -72,6 +74,33 @@ TEST(BinaryCompatibility, InvokeInPlaceOf11CallsTheMemberAsInvokeDoes) {
   EXPECT_EQ(
       ErrorNumberOf([&] { control->InvokeInPlace(kSyncEventId, InvokeKind::Method, tooFew); }),
       450);
+}
+
+constexpr std::array<MemberInfo, 1> kPingMembers{
+    {{"Ping", 1, InvokeKind::Method, {}, ValueType::Text}}};
+constexpr InterfaceInfo kPingItf{"_Ping", "00000000-0000-0000-0000-0000000000AA",
+                                 InterfaceRole::Dispatch, kPingMembers};
+
+// A host's own class. Built on 1.1 it would have no InvokeDirect slot, so the library must
+// reach its members through InvokeMember alone, whatever the class declares.
+class HostObject final : public Dispatch {
+ public:
+  const InterfaceInfo& Interface() const override { return kPingItf; }
+  int directAsked = 0;
+
+ protected:
+  Variant InvokeMember(const MemberInfo&, std::span<Variant>) override { return "member"; }
+  bool InvokeDirect(std::int32_t, InvokeKind, std::span<Variant>, Variant& result) override {
+    ++directAsked;
+    result = "direct";
+    return true;
+  }
+};
+
+TEST(BinaryCompatibility, AHostsOwnClassIsCalledThroughItsMembersOnly) {
+  HostObject host;
+  EXPECT_EQ(host.Invoke(1, InvokeKind::Method), Variant("member"));
+  EXPECT_EQ(host.directAsked, 0);
 }
 
 }  // namespace

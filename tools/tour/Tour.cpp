@@ -68,6 +68,16 @@ void Place(toolkit::Screen& screen, int x, int y) {
   screen.Widget()->raise();
 }
 
+// Side by side, whatever size the desktop font gave the screens.
+void PlaceBelow(toolkit::Screen& screen, const toolkit::Screen& above) {
+  const QRect frame = above.Widget()->frameGeometry();
+  Place(screen, frame.left(), frame.bottom() + 1 + 20);
+}
+void PlaceRightOf(toolkit::Screen& screen, const toolkit::Screen& left) {
+  const QRect frame = left.Widget()->frameGeometry();
+  Place(screen, frame.right() + 1 + 20, frame.top());
+}
+
 void Click(toolkit::CommandButton& button) {
   qobject_cast<QAbstractButton*>(button.Widget())->click();
 }
@@ -119,15 +129,15 @@ int main(int argc, char** argv) {
   Click(list.Command1[1]);  // ">>" to the second card
   Click(list.Command2);     // 詳細画面
   Form1& detail = Newest<Form1>();
-  Place(detail, 20, 300);
+  PlaceBelow(detail, list);
   Shot("detail-screen");
 
   Click(detail.Command2);  // MODELESSの更新画面, twice
   Form2& first = Newest<Form2>();
-  Place(first, 360, 300);
+  PlaceRightOf(first, detail);
   Click(detail.Command2);
   Form2& second = Newest<Form2>();
-  Place(second, 700, 300);
+  PlaceRightOf(second, first);
   Shot("two-update-screens");
 
   Edit(first.Text1, QStringLiteral("山田太郎"));

@@ -108,6 +108,38 @@ TestCase {
         for (const control of controls) compare(control.received.length, 1);
     }
 
+    Component {
+        id: unhandled
+        SyncControl {}
+    }
+
+    Component {
+        id: handledElsewhere
+        Item {
+            property alias control: control
+            SyncControl { id: control }
+            Connections {
+                target: control
+                function onCorvalen(event) { event.collect += "connections;"; }
+            }
+        }
+    }
+
+    // A control without a handler answers without cancelling and leaves the answer alone; a
+    // handler in a Connections object is a handler too.
+    function test_unhandledControl() {
+        const elsewhere = createTemporaryObject(handledElsewhere, testCase);
+        compare(elsewhere.control.syncEvent(0, 1, 0, 0, "", "").collect, "connections;");
+        elsewhere.destroy();
+        wait(0);
+        const quiet = createTemporaryObject(unhandled, testCase);
+        const result = quiet.syncEvent(0, 1, 0, 0, "", "as it was");
+        compare(result.accepted, true);
+        compare(result.collect, "as it was");
+        const heard = make("c");
+        compare(heard.syncEvent(0, 1, 0, 0, "", "").collect, "c;");
+    }
+
     function test_textsPassUnchanged_data() {
         return [
             { tag: "Japanese", delivery: "東京都千代田区\r\n", collect: "答え", expected: "答え" },
@@ -240,12 +272,14 @@ TestCase {
 
     function test_integersOutOfRange_data() {
         return [
-            { tag: "handle above", args: [2147483648, 0, 0, 0], name: "handle" },
-            { tag: "msg below", args: [0, -2147483649, 0, 0], name: "msg" },
-            { tag: "param1 a fraction", args: [0, 0, 0.5, 0], name: "param1" },
-            { tag: "pram2 NaN", args: [0, 0, 0, NaN], name: "pram2" },
-            { tag: "pram2 infinite", args: [0, 0, 0, -Infinity], name: "pram2" },
-            { tag: "param1 a word", args: [0, 0, "one", 0], name: "param1" },
+            { tag: "handle above", args: [2147483648, 0, 0, 0], name: "handle",
+              shown: "2147483648" },
+            { tag: "msg below", args: [0, -2147483649, 0, 0], name: "msg", shown: "-2147483649" },
+            { tag: "param1 a fraction", args: [0, 0, 0.5, 0], name: "param1", shown: "0.5" },
+            { tag: "pram2 NaN", args: [0, 0, 0, NaN], name: "pram2", shown: "NaN" },
+            { tag: "pram2 infinite", args: [0, 0, 0, -Infinity], name: "pram2",
+              shown: "-Infinity" },
+            { tag: "param1 a word", args: [0, 0, "one", 0], name: "param1", shown: "NaN" },
         ];
     }
 
@@ -258,7 +292,7 @@ TestCase {
             error = e;
         }
         verify(error instanceof RangeError, "a RangeError, not " + error);
-        verify(error.message.indexOf(data.name + " is") >= 0, error.message);
+        verify(error.message.indexOf(data.name + " is " + data.shown + ",") >= 0, error.message);
         compare(control.received.length, 0, "nothing was sent");
     }
 

@@ -56,8 +56,12 @@ TEST_F(ChangingFile, IsReadWholeOrRefusedNeverCrashes) {
        }},
   };
   for (const Change& change : changes) {
+    // Five delays into the load, and again (a loaded machine may run the writer late) until
+    // some trial has changed the file under a load, 40 trials at most.
+    constexpr int kDelays[] = {0, 250, 500, 1000, 2000};
     int refused = 0;
-    for (const int delay : {0, 250, 500, 1000, 2000}) {
+    for (int trial = 0; trial < 40 && (trial < 5 || refused == 0); ++trial) {
+      const int delay = kDelays[trial % 5];
       Write("doc.xml", whole);
       std::atomic<bool> started{false};
       std::thread writer([&] {
@@ -82,7 +86,6 @@ TEST_F(ChangingFile, IsReadWholeOrRefusedNeverCrashes) {
         EXPECT_EQ(loader.Prop("v"), "12345") << change.label;
       }
     }
-    // The load takes longer than the first delays: some trials changed the file under it.
     EXPECT_GT(refused, 0) << change.label;
   }
 }

@@ -72,6 +72,60 @@ TEST_F(DesktopTest, EveryControlIsReadOutByWhatItIsOrDoes) {
   EXPECT_EQ(ShownCaption(update), "更新画面:" + std::to_string(update.hWnd()));
 }
 
+// The caption of the label each box is labelled by, for a screen reader's label-for and
+// labelled-by relations; "" for a box with none.
+template <class S>
+std::vector<std::string> LabelsOfBoxes(const S& screen) {
+  std::vector<std::string> labels;
+  for (const toolkit::TextBox* box :
+       {&screen.Text0, &screen.Text1, &screen.Text2, &screen.Text3, &screen.Text4}) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box->Widget());
+    std::string label;
+    for (const auto& [other, relation] : accessible->relations(QAccessible::Label)) {
+      label += other->text(QAccessible::Name).toStdString();
+    }
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+QAccessible::Role RoleOf(const toolkit::Screen& screen) {
+  return QAccessible::queryAccessibleInterface(screen.Widget())->role();
+}
+
+TEST_F(DesktopTest, WindowsAreFramesOrAModalDialogAndEveryCardBoxIsLabelledByItsLabel) {
+  const std::vector<std::string> labels{"id", "名前", "住所", "電話", "FAX"};
+  Form3& list = OpenList();
+  EXPECT_EQ(RoleOf(list), QAccessible::Window);
+  EXPECT_EQ(LabelsOfBoxes(list), std::vector<std::string>(5, "")) << "the grid names them";
+  Form1& detail = OpenDetail(list, 0);
+  Form4& linked = OpenLinked(list, 1);
+  Form2& modeless = OpenUpdate(linked);
+  for (const toolkit::Screen* screen :
+       std::initializer_list<const toolkit::Screen*>{&detail, &linked, &modeless}) {
+    EXPECT_EQ(RoleOf(*screen), QAccessible::Window) << screen->Caption();
+  }
+  EXPECT_EQ(LabelsOfBoxes(detail), labels);
+  EXPECT_EQ(LabelsOfBoxes(linked), labels);
+  EXPECT_EQ(LabelsOfBoxes(modeless), labels);
+  QAccessible::Role modalRole = QAccessible::NoRole;
+  bool modalState = false;
+  std::vector<std::string> modalLabels;
+  WhileModal([&] { Press(detail.Command1); },
+             [&](toolkit::Screen& modal) {
+               QAccessibleInterface* accessible =
+                   QAccessible::queryAccessibleInterface(modal.Widget());
+               modalRole = accessible->role();
+               modalState = accessible->state().modal;
+               if (auto* update = dynamic_cast<Form2*>(&modal))
+                 modalLabels = LabelsOfBoxes(*update);
+               modal.Unload();
+             });
+  EXPECT_EQ(modalRole, QAccessible::Dialog);
+  EXPECT_TRUE(modalState);
+  EXPECT_EQ(modalLabels, labels);
+}
+
 TEST_F(DesktopTest, EnterOnTheDetailScreensFirstButtonOpensAModalUpdateScreenOverIt) {
   Form3& list = OpenList();
   Form1& detail = OpenDetail(list, 0);

@@ -59,6 +59,41 @@ TEST(WindowOwnership, ModalScreenIsADialogOfTheScreenThatOpenedIt) {
   for (ProbeScreen* screen : {&owner, &other, &modeless}) screen->Unload();
 }
 
+// A screen with a control of each kind that has a widget of its own.
+class ControlsScreen : public ProbeScreen {
+ public:
+  CommandButton Command1{*this, "Command1", {120, 120, 1215, 495}, "同期"};
+  TextBox Text1{*this, "Text1", {120, 720, 1215, 270}};
+};
+
+// The widgets under `window` that are native windows of their own.
+int NativeChildren(const QWidget* window) {
+  int native = 0;
+  for (const QWidget* child : window->findChildren<QWidget*>()) {
+    if (!child->isWindow() && (child->testAttribute(Qt::WA_NativeWindow) || child->internalWinId()))
+      ++native;
+  }
+  return native;
+}
+
+TEST(WindowOwnership, AModalScreenTurnsNoControlOfItsOwnerOrItsOwnIntoANativeWindow) {
+  ControlsScreen owner, modal;
+  owner.Show();
+  int ownerDuring = -1, modalDuring = -1;
+  test::WhenModal whenModal([&](QWidget* shown) {
+    ownerDuring = NativeChildren(owner.Widget());
+    modalDuring = NativeChildren(shown);
+    modal.Unload();
+  });
+  modal.Show(1, owner);
+  ASSERT_TRUE(whenModal.ran());
+  EXPECT_EQ(ownerDuring, 0);
+  EXPECT_EQ(modalDuring, 0);
+  EXPECT_EQ(NativeChildren(owner.Widget()), 0) << "after the modal screen closed";
+  EXPECT_NE(owner.Widget()->internalWinId(), 0u) << "the window itself is native";
+  owner.Unload();
+}
+
 TEST(WindowOwnership, ModalScreenOutlivesTheWindowOfAnOwnerThatClosedFirst) {
   ProbeScreen owner("owner"), modal("modal");
   owner.Show();
