@@ -38,7 +38,7 @@ ctest    = tools/quietly.sh test build/$(1)/test.log ctest --preset $(1) -j $(JO
 # run JOBS jobs.
 .NOTPARALLEL:
 .PHONY: all help deps build run test sanitize tsan bench charts charts-update fuzz tour docs \
-        install package clean
+        install package package-test clean
 
 help:
 	@echo "make run        build Quillby and start it (no display: the screenshot tour instead)"
@@ -52,7 +52,8 @@ help:
 	@echo "make tour       screenshots of a typical conversation under build/tour/"
 	@echo "make docs       the API reference of the installed headers (Doxygen) in build/docs/html/"
 	@echo "make install    build and install the library, its Qt widget and Quillby under PREFIX (now $(PREFIX))"
-	@echo "make package    Debian packages of the library, its Qt widget and Quillby under build/package/"
+	@echo "make package    the Debian source and binary packages (dpkg-buildpackage, lintian) under build/package/"
+	@echo "make package-test  make package, then the packages installed in a Debian 12 chroot (root; minutes)"
 	@echo "make deps       install the packages of every command (as root)"
 	@echo "make clean      remove build/"
 	@echo "Each installs the Debian packages it needs first; JOBS=n sets the build's parallelism,"
@@ -139,7 +140,7 @@ tour: build
 # The reference covers exactly the headers an install puts under include/: a staged install
 # of the libraries' development files. Any Doxygen warning (an undocumented member) fails.
 docs: deps-docs build/dev/CMakeCache.txt
-	@$(call build,dev,corvalen corvalen-widgets corvalen-qml corvalen_deb_changelog)
+	@$(call build,dev,corvalen corvalen-widgets corvalen-qml)
 	@tools/make-docs.sh build/dev build/docs
 
 # install: the library, its development files and Quillby under PREFIX, built without
@@ -152,13 +153,16 @@ install: deps-install
 	@case "$(PREFIX)" in /usr|/usr/|/usr/local|/usr/local/) \
 	  if [ "$$(id -u)" -eq 0 ]; then ldconfig; fi;; esac
 
-# package: Debian packages libcorvalen1, libcorvalen-dev, libcorvalen-widgets1 and quillby
-# under build/package.
-package:
-	@tools/install-deps.sh --build-only
-	@cmake --preset package >/dev/null
-	@cmake --build --preset package -j $(JOBS) $(QUIET)
-	@cd build/package && cpack -G DEB
+# package: the source package and every binary package, made by dpkg-buildpackage from
+# debian/ and checked by lintian, under build/package.
+package: deps-package
+	@tools/make-packages.sh build/package $(JOBS)
+
+# package-test: the packages installed, used, upgraded to and purged in a Debian 12 chroot
+# (root and the Debian archive needed; skipped without them). Not part of make test.
+package-test: package
+	@JOBS=$(JOBS) PREVIOUS="$(PREVIOUS)" tools/package-test.sh build/package build/package-test \
+	  || [ $$? -eq 77 ]
 
 clean:
 	rm -rf build

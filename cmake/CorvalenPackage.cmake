@@ -2,6 +2,26 @@
 # Install rules, the exported CMake package and the pkg-config file of libcorvalen.
 include(CMakePackageConfigHelpers)
 
+# corvalen_install_pc_file(<name> COMPONENT <component>): installs cmake/<name>.pc.in as
+# <libdir>/pkgconfig/<name>.pc. Its prefix is the one the install goes to, written when it
+# runs (so `cmake --install --prefix` is followed too): installed under /usr, the file
+# gives /usr/include and the library folder plainly, and pkg-config leaves them out as
+# system folders.
+function(corvalen_install_pc_file name)
+  cmake_parse_arguments(arg "" "COMPONENT" "" ${ARGN})
+  # Left as it is by configure_file, for the install to fill in.
+  set(CORVALEN_PC_PREFIX "@CORVALEN_PC_PREFIX@")
+  set(template "${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc.in")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/${name}.pc.in" "${template}" @ONLY)
+  set(pc_file "${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc")
+  install(CODE "
+    file(READ \"${template}\" text)
+    string(REPLACE \"@CORVALEN_PC_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" text \"\${text}\")
+    file(WRITE \"${pc_file}\" \"\${text}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
+         TYPE FILE FILES \"${pc_file}\")" COMPONENT ${arg_COMPONENT})
+endfunction()
+
 # The shared object is the runtime component; the namelink and everything else installed
 # here is for development (the top-level default component).
 install(TARGETS corvalen EXPORT CorvalenTargets
@@ -22,10 +42,4 @@ install(FILES "${PROJECT_BINARY_DIR}/CorvalenConfig.cmake"
               "${PROJECT_BINARY_DIR}/CorvalenConfigVersion.cmake"
         DESTINATION "${corvalen_cmake_dir}")
 
-# The prefix is computed from the file's own place, so the file stays right after
-# `cmake --install --prefix ...` to any folder.
-file(RELATIVE_PATH corvalen_pc_to_prefix
-  "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
-string(REGEX REPLACE "/$" "" corvalen_pc_to_prefix "${corvalen_pc_to_prefix}")
-configure_file("${PROJECT_SOURCE_DIR}/cmake/corvalen.pc.in" "${PROJECT_BINARY_DIR}/corvalen.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/corvalen.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+corvalen_install_pc_file(corvalen COMPONENT development)

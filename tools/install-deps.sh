@@ -47,7 +47,11 @@ packages_of() {
     # The Release build has the tests too; gnuplot draws the charts.
     bench) echo "${program[@]}" "${testing[@]}" libbenchmark-dev libboost-dev gnuplot-nox ;;
     install | --build-only) echo "${program[@]}" ;;
-    package) echo "${program[@]}" debhelper dpkg-dev fakeroot lintian debootstrap doxygen file ;;
+    # The build dependencies of debian/control (the build's tests and API reference
+    # included), lintian, and the chroot of make package-test.
+    package) echo "${program[@]}" debhelper dpkg-dev fakeroot libgtest-dev libgmock-dev doxygen lintian debootstrap \
+      qml6-module-qttest qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript \
+      qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts ;;
     all) for c in run test tsan docs fuzz bench package; do packages_of "$c"; done ;;
     *) return 1 ;;
   esac

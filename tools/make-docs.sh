@@ -17,7 +17,7 @@ fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -rf "$out/stage" "$out/html"
-for component in development qml-development; do
+for component in development widgets-development qml-development; do
   cmake --install "$build" --component "$component" --prefix "$out/stage" >/dev/null
 done
 

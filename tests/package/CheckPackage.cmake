@@ -73,7 +73,9 @@ endif()
 
 # 3. The Widgets component, and the Designer plugin found through QT_PLUGIN_PATH alone.
 if(WIDGETS)
-  file(GLOB_RECURSE plugin_files "${STAGE}/*/qt6/plugins/designer/libcorvalen-widgets-designer.so")
+  # Qt's plugin folder is <libdir>/qt6/plugins, or Qt's own where the install goes where Qt is.
+  file(GLOB_RECURSE plugin_files "${STAGE}/*/libcorvalen-widgets-designer.so")
+  list(FILTER plugin_files INCLUDE REGEX "/qt6/plugins/designer/[^/]+$")
   file(GLOB_RECURSE widget_headers "${STAGE}/include/corvalen/widgets/SyncControlWidget.h")
   if(NOT plugin_files OR NOT widget_headers)
     message(FATAL_ERROR "the stage lacks the Designer plugin or the widget's header")
@@ -84,7 +86,13 @@ if(WIDGETS)
   configure("${CONSUMER_BUILD}/widgets" "${WIDGETS_CONSUMER_SOURCE}")
   run("${CMAKE_COMMAND}" --build "${CONSUMER_BUILD}/widgets")
   # The plugin finds the installed library by its own run path, not by LD_LIBRARY_PATH.
-  unset(ENV{LD_LIBRARY_PATH})
+  # Built for /usr, the libraries carry none: there the system's linker finds them, and in
+  # the stage only LD_LIBRARY_PATH does.
+  if(INSTALL_PREFIX STREQUAL "/usr")
+    set(ENV{LD_LIBRARY_PATH} "${lib_dir}")
+  else()
+    unset(ENV{LD_LIBRARY_PATH})
+  endif()
   set(ENV{QT_PLUGIN_PATH} "${plugin_dir}")
   set(ENV{QT_QPA_PLATFORM} "offscreen")
   run("${CONSUMER_BUILD}/widgets/consumer")
@@ -109,7 +117,9 @@ endif()
 # 5. The QML module: its files under <libdir>/qt6/qml/Corvalen, `import Corvalen` through
 # QML_IMPORT_PATH alone, and the Qml component for a program that links its library.
 if(QML)
-  file(GLOB_RECURSE qmldir_files "${STAGE}/*/qt6/qml/Corvalen/qmldir")
+  # Qt's import folder is <libdir>/qt6/qml, or Qt's own where the install goes where Qt is.
+  file(GLOB_RECURSE qmldir_files "${STAGE}/*/qmldir")
+  list(FILTER qmldir_files INCLUDE REGEX "/qt6/qml/Corvalen/qmldir$")
   if(NOT qmldir_files)
     message(FATAL_ERROR "the stage lacks the QML module Corvalen")
   endif()
