@@ -2,12 +2,12 @@
 # Script run by CTest: the program's accessible tree through AT-SPI on a virtual X display,
 # and its X windows while a modal update screen is up (AccessibleTree.py). Skipped where
 # Xvfb, a session bus or the AT-SPI bindings are missing.
-find_program(XVFB_RUN xvfb-run)
+find_program(XVFB Xvfb)
 find_program(DBUS_RUN_SESSION dbus-run-session)
 # The system's Python, which the AT-SPI bindings are installed for.
 find_program(PYTHON3 python3 HINTS /usr/bin)
-if(NOT XVFB_RUN OR NOT DBUS_RUN_SESSION OR NOT PYTHON3)
-  message("AT-SPI tree: xvfb-run, dbus-run-session or python3 is not installed: skipped")
+if(NOT XVFB OR NOT DBUS_RUN_SESSION OR NOT PYTHON3)
+  message("AT-SPI tree: Xvfb, dbus-run-session or python3 is not installed: skipped")
   return()
 endif()
 
@@ -21,7 +21,7 @@ endif()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env --unset=QT_QPA_PLATFORM --unset=WAYLAND_DISPLAY
           "ASAN_OPTIONS=${asan_options}"
-          "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+          "${WITH_X_DISPLAY}"
           "${PYTHON3}" "${CMAKE_CURRENT_LIST_DIR}/AccessibleTree.py" "${PROGRAM}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(rc STREQUAL "77")
