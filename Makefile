@@ -113,12 +113,14 @@ charts: deps-bench build/release/CMakeCache.txt
 	@$(call build,release,bench_hub bench_screens)
 	@mkdir -p build/release/bench-results
 	@tools/with-runtime-folder.sh build/release/bench/hub/bench_hub --benchmark_counters_tabular=true \
-	  --benchmark_filter='BM_(Published)?SyncEvent|BM_PlainLoop|BM_QtSignal|BM_Signals2' \
+	  --benchmark_filter='BM_(Published|Program)?SyncEvent|BM_PlainLoop|BM_QtSignal|BM_Signals2' \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build/release/bench-results/bench_hub.json --benchmark_out_format=json \
 	  2>&1 | tools/run-benchmarks.sh --filter
 	@tools/with-runtime-folder.sh build/release/bench/screens/bench_screens \
 	  --benchmark_counters_tabular=true \
 	  --benchmark_filter='BM_CloseAll|BM_ArrowPress|BM_OpenOneMoreDetail' \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 	  --benchmark_out=build/release/bench-results/bench_screens.json --benchmark_out_format=json \
 	  2>&1 | tools/run-benchmarks.sh --filter
 	@tools/draw-charts.sh build/release/bench-results build/charts
