@@ -38,8 +38,8 @@ struct Change {
 TEST_F(ChangingFile, IsReadWholeOrRefusedNeverCrashes) {
   const std::string whole = List();
   const Change changes[] = {
-      {"shortened", [](const std::string& path) { (void)::truncate(path.c_str(), 1000); }},
-      {"emptied", [](const std::string& path) { (void)::truncate(path.c_str(), 0); }},
+      {"shortened", [](const std::string& path) { EXPECT_EQ(::truncate(path.c_str(), 1000), 0); }},
+      {"emptied", [](const std::string& path) { EXPECT_EQ(::truncate(path.c_str(), 0), 0); }},
       {"grown",
        [](const std::string& path) {
          std::FILE* f = std::fopen(path.c_str(), "a");
