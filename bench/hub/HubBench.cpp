@@ -10,10 +10,8 @@
 #include <boost/signals2/signal.hpp>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,38 +19,12 @@
 #include <vector>
 
 #include "bench/hub/QtEmitter.h"
+#include "bench/support/CountedAllocations.h"
 #include "corvalen/Variant.h"
 #include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/catalogue/EventSink.h"
 #include "corvalen/sync/SyncControl.h"
 #include "quillby/toolkit/SyncHost.h"
-
-// Every heap allocation of the program goes through here, so a benchmark can count the ones
-// its timed loop makes. The benchmarks run on one thread, so a plain counter will do.
-namespace {
-std::size_t g_allocations = 0;
-
-void* Allocate(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -123,9 +95,9 @@ void PerControl(benchmark::State& state, std::int64_t controls) {
 // Counts the heap allocations of a timed loop: construct before it, Report after it.
 class AllocationCount {
  public:
-  AllocationCount() : m_start(g_allocations) {}
+  AllocationCount() : m_start(bench::Allocations()) {}
   void Report(benchmark::State& state, std::int64_t controls) const {
-    const double made = static_cast<double>(g_allocations - m_start);
+    const double made = static_cast<double>(bench::Allocations() - m_start);
     state.counters["allocs_per_control"] =
         made / (static_cast<double>(state.iterations()) * static_cast<double>(controls));
   }

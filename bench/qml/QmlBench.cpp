@@ -11,39 +11,13 @@
 #include <QEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/CountedAllocations.h"
 #include "corvalen/sync/SyncControl.h"
 #include "corvalen/widgets/SyncControlWidget.h"
-
-namespace {
-std::size_t g_allocations = 0;
-
-void* Allocate(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,7 +42,7 @@ void Broadcast(benchmark::State& state, Setup&& setup) {
   // What creating the receivers posted (widget polish requests, say) is handled first, so the
   // loop below meets only what the broadcasts leave.
   QCoreApplication::processEvents();
-  g_allocations = 0;
+  const std::size_t allocationsBefore = bench::Allocations();
   std::size_t round = 0;
   for (auto _ : state) {
     collect.clear();
@@ -79,7 +53,8 @@ void Broadcast(benchmark::State& state, Setup&& setup) {
   const double reached = static_cast<double>(state.iterations()) * static_cast<double>(n);
   state.counters["per_control"] =
       benchmark::Counter(reached, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_control"] = static_cast<double>(g_allocations) / reached;
+  state.counters["allocs_per_control"] =
+      static_cast<double>(bench::Allocations() - allocationsBefore) / reached;
 }
 
 void BM_QmlReceivers(benchmark::State& state) {
