@@ -13,13 +13,17 @@ function(corvalen_install_pc_file name)
   set(CORVALEN_PC_PREFIX "@CORVALEN_PC_PREFIX@")
   set(template "${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc.in")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/${name}.pc.in" "${template}" @ONLY)
-  set(pc_file "${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc")
+  # Each install fills in its own copy: installs to other prefixes may run at the same time
+  # (the tests stage several at once), and a shared file would give one the other's prefix.
   install(CODE "
     file(READ \"${template}\" text)
     string(REPLACE \"@CORVALEN_PC_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" text \"\${text}\")
-    file(WRITE \"${pc_file}\" \"\${text}\")
+    string(RANDOM LENGTH 16 own)
+    set(own \"${PROJECT_BINARY_DIR}/pkgconfig/install-\${own}\")
+    file(WRITE \"\${own}/${name}.pc\" \"\${text}\")
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
-         TYPE FILE FILES \"${pc_file}\")" COMPONENT ${arg_COMPONENT})
+         TYPE FILE FILES \"\${own}/${name}.pc\")
+    file(REMOVE_RECURSE \"\${own}\")" COMPONENT ${arg_COMPONENT})
 endfunction()
 
 # The shared object is the runtime component; the namelink and everything else installed
