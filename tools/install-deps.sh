@@ -29,7 +29,7 @@ testing=(
   xvfb xauth openbox x11-utils at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream
   qt6-declarative-dev-tools qml6-module-qttest qml6-module-qtquick
-  qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qml6-module-qtqml qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   clang-format
 )
@@ -50,7 +50,7 @@ packages_of() {
     # The build dependencies of debian/control (the build's tests and API reference
     # included), lintian, and the chroot of make package-test.
     package) echo "${program[@]}" debhelper dpkg-dev fakeroot libgtest-dev libgmock-dev doxygen lintian debootstrap \
-      qml6-module-qttest qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript \
+      qml6-module-qttest qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-window qml6-module-qtqml-workerscript \
       qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts ;;
     all) for c in run test tsan docs fuzz bench package; do packages_of "$c"; done ;;
     *) return 1 ;;
