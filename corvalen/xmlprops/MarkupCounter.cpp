@@ -287,36 +287,45 @@ const char* MarkupCounter::Skip(const char* p, const char* end) noexcept {
 // left as they are: only comments, sections and instructions read them, and their openings
 // reset them.
 const char* MarkupCounter::SkipMarkup(const char* p, const char* end) noexcept {
+  // Outside a start tag the quote is none and no declaration is being captured: only the
+  // state, and the attributes of a start tag opened here, need writing back.
+  if (m_state == State::Tag && m_quote) return p;
+  State state = m_state;
+  bool opened = false;
   while (p < end) {
-    if (m_state == State::Content) {
+    if (state == State::Content) {
       const char* lt = FindLess(p, end);
-      if (end - lt < 2) return lt;
+      if (end - lt < 2) {
+        p = lt;
+        break;
+      }
       const auto after = static_cast<unsigned char>(lt[1]);
       if (after == '/') {
-        m_state = State::EndTag;
+        state = State::EndTag;
       } else if (NameStart(after)) {
-        m_state = State::Tag;
-        m_quote = 0;
-        m_attributes = 0;
+        state = State::Tag;
+        opened = true;
       } else {
-        return lt;
+        p = lt;
+        break;
       }
-      m_capturing = false;
       p = lt + 2;
-    } else if (m_state == State::Tag && !m_quote) {
+    } else if (state == State::Tag) {
       p = FindTagStop(p, end);
-      if (p == end || *p != '>') return p;
-      m_state = State::Content;
+      if (p == end || *p != '>') break;
+      state = State::Content;
       ++p;
-    } else if (m_state == State::EndTag) {
+    } else if (state == State::EndTag) {
       p = FindTagEnd(p, end);
-      if (p == end || *p != '>') return p;
-      m_state = State::Content;
+      if (p == end || *p != '>') break;
+      state = State::Content;
       ++p;
     } else {
-      return p;
+      break;
     }
   }
+  if (opened && state == State::Tag) m_attributes = 0;
+  m_state = state;
   return p;
 }
 

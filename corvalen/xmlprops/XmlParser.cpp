@@ -172,9 +172,12 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   CountText(ctxt, len);
   xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
   if (!last || last->type != XML_TEXT_NODE) return;
-  const bool blank = IsWhiteSpace(std::string_view(reinterpret_cast<const char*>(ch),
-                                                   static_cast<std::size_t>(len))) &&
-                     !FromReference(ctxt, ch);
+  // Most texts settle it at their first byte.
+  const bool blank =
+      (len == 0 || ch[0] == ' ' || ch[0] == '\t' || ch[0] == '\r' || ch[0] == '\n') &&
+      IsWhiteSpace(
+          std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len))) &&
+      !FromReference(ctxt, ch);
   if (last != before) {
     auto* limits = static_cast<Limits*>(ctxt->_private);
     if (blank && limits) {
