@@ -167,17 +167,19 @@ void OnCData(void* ctx, const xmlChar* value, int len) {
 // that the document need not be walked for them.
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  const xmlNode* before = ctxt->node ? ctxt->node->last : nullptr;
-  xmlSAX2Characters(ctx, ch, len);
-  CountText(ctxt, len);
-  xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
-  if (!last || last->type != XML_TEXT_NODE) return;
+  // Read while ch is sure to live: a refusal below halts the parser, which lets its input go.
   // Most texts settle it at their first byte.
   const bool blank =
       (len == 0 || ch[0] == ' ' || ch[0] == '\t' || ch[0] == '\r' || ch[0] == '\n') &&
       IsWhiteSpace(
           std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len))) &&
       !FromReference(ctxt, ch);
+  const xmlNode* before = ctxt->node ? ctxt->node->last : nullptr;
+  xmlSAX2Characters(ctx, ch, len);
+  CountText(ctxt, len);
+  if (ctxt->disableSAX) return;
+  xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
+  if (!last || last->type != XML_TEXT_NODE) return;
   if (last != before) {
     auto* limits = static_cast<Limits*>(ctxt->_private);
     if (blank && limits) {
