@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvalen/xmlprops/XMLPropertyLoader.h"
 
@@ -30,6 +32,10 @@ using corvalen::XMLPropertyLoader;
 constexpr int kFileParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 constexpr int kTextParseOptions = kFileParseOptions | XML_PARSE_IGNORE_ENC;
+
+// The spread of a run's repetitions, reported beside their median.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Slowest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 constexpr std::array<const char*, 5> kNames = {"id", "strName", "strAddr", "strTel", "strFax"};
 constexpr std::array<const char*, 5> kValues = {"3", "test21", "test22", "test23", "test24"};
@@ -46,7 +52,9 @@ void BM_CardRoundTrip_Loader(benchmark::State& state) {
     for (const char* name : kNames) benchmark::DoNotOptimize(receiver.Prop(name));
   }
 }
-BENCHMARK(BM_CardRoundTrip_Loader);
+BENCHMARK(BM_CardRoundTrip_Loader)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ComputeStatistics("slowest", Slowest);
 
 // The same work done directly with libxml2: build the document, serialise it, parse the
 // text and read the five values by name.
@@ -80,7 +88,9 @@ void BM_CardRoundTrip_Libxml2(benchmark::State& state) {
     xmlBufferFree(buffer);
   }
 }
-BENCHMARK(BM_CardRoundTrip_Libxml2);
+BENCHMARK(BM_CardRoundTrip_Libxml2)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ComputeStatistics("slowest", Slowest);
 
 // --- list of k records ------------------------------------------------------------------
 
@@ -109,6 +119,8 @@ void BM_ListBuildAndWalk(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(k), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ListBuildAndWalk)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ComputeStatistics("slowest", Slowest)
     ->RangeMultiplier(2)
     ->Range(1024, 32768)
     ->Unit(benchmark::kMillisecond)
@@ -151,6 +163,8 @@ void BM_ListBuildAndWalk_Libxml2(benchmark::State& state) {
   state.SetComplexityN(k);
 }
 BENCHMARK(BM_ListBuildAndWalk_Libxml2)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ComputeStatistics("slowest", Slowest)
     ->RangeMultiplier(2)
     ->Range(1024, 32768)
     ->Unit(benchmark::kMillisecond)
@@ -169,6 +183,8 @@ void BM_ListExport(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(BM_ListExport)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ComputeStatistics("slowest", Slowest)
     ->RangeMultiplier(4)
     ->Range(1024, 32768)
     ->Unit(benchmark::kMillisecond)
@@ -259,14 +275,22 @@ void BM_LoadData20MB_Loader(benchmark::State& state) {
   state.SetBytesProcessed(FileSize() * state.iterations());
   ReportMemory(state, "loader");
 }
-BENCHMARK(BM_LoadData20MB_Loader)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadData20MB_Loader)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ComputeStatistics("slowest", Slowest);
 
 void BM_LoadData20MB_Libxml2ReadFile(benchmark::State& state) {
   for (auto _ : state) LoadWithLibxml2(ListFile());
   state.SetBytesProcessed(FileSize() * state.iterations());
   ReportMemory(state, "libxml2");
 }
-BENCHMARK(BM_LoadData20MB_Libxml2ReadFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadData20MB_Libxml2ReadFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->ComputeStatistics("fastest", Fastest)
+    ->ComputeStatistics("slowest", Slowest);
 
 }  // namespace
 

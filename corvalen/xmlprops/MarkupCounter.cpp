@@ -2,10 +2,15 @@
 #include "corvalen/xmlprops/MarkupCounter.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "corvalen/xmlprops/XmlNode.h"
 
@@ -22,6 +27,13 @@ constexpr std::string_view kUnknownEncoding = "この文字符号化のファイ
 
 // Longer than any declaration a writer makes; a longer one is not read for its encoding.
 constexpr std::size_t kMaxDeclaration = 1024;
+
+// The bytes of a start tag, outside a value, that Unit must see.
+constexpr auto kTagStops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'"', '\'', '=', '>', '<'}) stops[c] = true;
+  return stops;
+}();
 
 bool NameStart(std::uint32_t c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
@@ -88,6 +100,60 @@ std::string EncodingOf(std::string_view declaration) {
   return Upper(declaration.substr(i + 1, end - i - 1));
 }
 
+// The first of the bytes '"', '\'', '=', '>' and '<' in [p, end), or end.
+const char* FindTagStop(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i less = _mm_set1_epi8('<');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, greater)),
+                     _mm_cmpeq_epi8(v, less)));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  while (p < end && !kTagStops[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+// The first '<' in [p, end), or end: most texts between tags are short, and are looked at
+// here before memchr is called for a longer one.
+const char* FindLess(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')))) {
+      return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    p += 16;
+  }
+#endif
+  const void* at = std::memchr(p, '<', static_cast<std::size_t>(end - p));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+// The first '>' or '<' in [p, end), or end.
+const char* FindTagEnd(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i less = _mm_set1_epi8('<');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, less));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  while (p < end && *p != '>' && *p != '<') ++p;
+  return p;
+}
+
 }  // namespace
 
 bool MarkupCounter::Refuse(std::string_view why) noexcept {
@@ -146,31 +212,7 @@ bool MarkupCounter::Detect() noexcept {
 }
 
 bool MarkupCounter::FeedUnits(std::string_view bytes) noexcept {
-  if (m_width == 1) {
-    // Character data between tags is most of a large text: it is skipped to the next '<'
-    // (or NUL) at memchr's pace rather than unit by unit.
-    const char* nul = static_cast<const char*>(std::memchr(bytes.data(), 0, bytes.size()));
-    const char* end = bytes.data() + bytes.size();
-    for (const char* p = bytes.data(); p < end;) {
-      if (m_state == State::Content && m_lead == Lead::None && !m_atStart) {
-        const char* stop = nul ? nul : end;
-        const auto* lt =
-            static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
-        const char* next = lt ? lt : stop;
-        if (next - p >= 2) {
-          m_prev2 = static_cast<unsigned char>(next[-2]);
-          m_prev1 = static_cast<unsigned char>(next[-1]);
-        } else if (next - p == 1) {
-          m_prev2 = m_prev1;
-          m_prev1 = static_cast<unsigned char>(next[-1]);
-        }
-        p = next;
-        if (p == end) break;
-      }
-      if (!Unit(static_cast<unsigned char>(*p++))) return false;
-    }
-    return true;
-  }
+  if (m_width == 1) return FeedBytes(bytes);
   for (char byte : bytes) {
     const auto value = static_cast<unsigned char>(byte);
     if (m_bigEndian) {
@@ -186,6 +228,122 @@ bool MarkupCounter::FeedUnits(std::string_view bytes) noexcept {
     }
   }
   return true;
+}
+
+// Where the count of one-byte units must look again: every byte before it changes nothing but
+// the last two units and the length of the value being counted. Only for single bytes outside
+// double-byte characters, after the first unit.
+const char* MarkupCounter::Skip(const char* p, const char* end) noexcept {
+  const auto find = [&](char c) {
+    const void* at = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return at ? static_cast<const char*>(at) : end;
+  };
+  const char* next = p;
+  switch (m_state) {
+    case State::Content:
+    case State::Comment:
+      next = find(m_state == State::Content ? '<' : '>');
+      break;
+    case State::Pi:
+      if (!m_capturing) next = find('>');
+      break;
+    case State::CData: {
+      next = find('>');
+      m_valueLength +=
+          static_cast<std::size_t>(next - p) - static_cast<std::size_t>(std::count(p, next, '\r'));
+      if (m_valueLength > kMaxValueLength + 2) Refuse(kValueTooLong);
+      break;
+    }
+    case State::Tag:
+      if (!m_quote) {
+        while (next < end && !kTagStops[static_cast<unsigned char>(*next)]) ++next;
+      } else if (!m_inReference) {
+        const char quote = static_cast<char>(m_quote);
+        while (next < end && *next != quote && *next != '&' && *next != '\r') ++next;
+        m_valueLength += static_cast<std::size_t>(next - p);
+        if (m_valueLength > kMaxValueLength) Refuse(kValueTooLong);
+      }
+      break;
+    case State::EndTag:
+      while (next < end && *next != '>' && *next != '<') ++next;
+      break;
+    case State::Lt:
+    case State::Bang:
+      break;
+  }
+  if (next - p >= 2) {
+    m_prev2 = static_cast<unsigned char>(next[-2]);
+    m_prev1 = static_cast<unsigned char>(next[-1]);
+  } else if (next - p == 1) {
+    m_prev2 = m_prev1;
+    m_prev1 = static_cast<unsigned char>(next[-1]);
+  }
+  return next;
+}
+
+// Texts between tags and the names and blanks inside tags are most of a large input: this
+// goes from tag to tag without Unit, taking the steps Unit would take (a start or end tag
+// opening, a tag closing), and stops at the first byte Unit must see. The last two units are
+// left as they are: only comments, sections and instructions read them, and their openings
+// reset them.
+const char* MarkupCounter::SkipMarkup(const char* p, const char* end) noexcept {
+  // Outside a start tag the quote is none and no declaration is being captured: only the
+  // state, and the attributes of a start tag opened here, need writing back.
+  if (m_state == State::Tag && m_quote) return p;
+  State state = m_state;
+  bool opened = false;
+  while (p < end) {
+    if (state == State::Content) {
+      const char* lt = FindLess(p, end);
+      if (end - lt < 2) {
+        p = lt;
+        break;
+      }
+      const auto after = static_cast<unsigned char>(lt[1]);
+      if (after == '/') {
+        state = State::EndTag;
+      } else if (NameStart(after)) {
+        state = State::Tag;
+        opened = true;
+      } else {
+        p = lt;
+        break;
+      }
+      p = lt + 2;
+    } else if (state == State::Tag) {
+      p = FindTagStop(p, end);
+      if (p == end || *p != '>') break;
+      state = State::Content;
+      ++p;
+    } else if (state == State::EndTag) {
+      p = FindTagEnd(p, end);
+      if (p == end || *p != '>') break;
+      state = State::Content;
+      ++p;
+    } else {
+      break;
+    }
+  }
+  if (opened && state == State::Tag) m_attributes = 0;
+  m_state = state;
+  return p;
+}
+
+bool MarkupCounter::FeedBytes(std::string_view bytes) noexcept {
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  // A NUL is refused wherever it stands, once what comes before it is counted.
+  const char* nul = static_cast<const char*>(std::memchr(p, 0, bytes.size()));
+  if (nul) end = nul;
+  while (p < end) {
+    if (m_lead == Lead::None && !m_atStart) {
+      p = Skip(SkipMarkup(p, end), end);
+      if (!m_refusal.empty()) return false;
+      if (p == end) break;
+    }
+    if (!Unit(static_cast<unsigned char>(*p++))) return false;
+  }
+  return nul ? Refuse(kNul) : true;
 }
 
 bool MarkupCounter::Declaration() noexcept {

@@ -50,6 +50,9 @@ class MarkupCounter {
   bool Refuse(std::string_view why) noexcept;
   bool Detect() noexcept;
   bool FeedUnits(std::string_view bytes) noexcept;
+  bool FeedBytes(std::string_view bytes) noexcept;
+  const char* SkipMarkup(const char* p, const char* end) noexcept;
+  const char* Skip(const char* p, const char* end) noexcept;
   bool Unit(std::uint32_t unit) noexcept;
   bool Declaration() noexcept;
 

@@ -25,6 +25,12 @@ constexpr std::string_view kLoadFailed = "拡張プロパティの読み込み�
 constexpr std::string_view kSource = "ExProperty";
 constexpr std::string_view kTooDeep = "入れ子が深すぎます。";
 
+// The properties a record usually has.
+constexpr std::size_t kUsualProps = 8;
+
+// The size of a text from which the parser gathers the items as it makes them.
+constexpr std::size_t kGatherFrom = 64 * 1024;
+
 // Property positions are searched with a signed 16-bit counter.
 constexpr std::size_t kCounterLimit = 32768;
 
@@ -87,6 +93,8 @@ struct XMLPropertyLoader::Impl {
 
   const std::vector<xmlNode*>& Props() {
     if (!propsKnown) {
+      // Room for a card's properties at once, rather than a few reallocations on the way.
+      mobjProps.reserve(kUsualProps);
       for (xmlNode* child = current->children; child; child = child->next)
         mobjProps.push_back(child);
       propsKnown = true;
@@ -113,6 +121,8 @@ struct XMLPropertyLoader::Impl {
       return;
     }
     xmlprops::XmlParser parser;
+    // A short document is walked for its items faster than they are gathered while parsing.
+    if (V.size() >= kGatherFrom) parser.Gather(ListPath());
     std::string reason;
     std::unique_ptr<XmlDocument> parsed;
     // Parsing V by itself only to see it fail is skipped when it surely would.
@@ -417,6 +427,7 @@ bool XMLPropertyLoader::LoadData(const std::string& pstrPath) {
   Impl& self = Self();
   if (!self.mobjDoc) self.Assign("");
   xmlprops::XmlParser parser;
+  parser.Gather(self.ListPath());
   std::unique_ptr<XmlDocument> loaded = XmlDocument::Load(parser, pstrPath, nullptr);
   if (!loaded) {
     self.mlngIndex = 0;

@@ -62,8 +62,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Parse(XmlParser& parser, std::string_v
     if (reason) *reason = std::move(result.reason);
     return nullptr;
   }
-  return std::unique_ptr<XmlDocument>(
-      new XmlDocument(std::move(result.doc), result.hasDeclaration, result.maxDepth));
+  return Parsed(std::move(result));
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::Load(XmlParser& parser, const std::string& path,
@@ -73,8 +72,19 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(XmlParser& parser, const std::str
     if (reason) *reason = std::move(result.reason);
     return nullptr;
   }
-  return std::unique_ptr<XmlDocument>(
+  return Parsed(std::move(result));
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::Parsed(ParseResult result) {
+  std::unique_ptr<XmlDocument> document(
       new XmlDocument(std::move(result.doc), result.hasDeclaration, result.maxDepth));
+  // The parser met the elements in document order, as SelectNodes would walk them.
+  if (result.gatheredPath) {
+    document->m_selections.push_back(
+        {std::move(*result.gatheredPath),
+         std::make_shared<std::vector<xmlNode*>>(std::move(result.gathered))});
+  }
+  return document;
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::WithEmptyRoot(std::string_view name) {

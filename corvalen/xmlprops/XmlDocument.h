@@ -84,6 +84,8 @@ class XmlDocument {
 
  private:
   XmlDocument(DocPtr doc, bool hasDeclaration, int maxDepth);
+  // The document a parse made, with the selection it gathered.
+  static std::unique_ptr<XmlDocument> Parsed(ParseResult result);
   void SelectionsChanged() noexcept { m_selections.clear(); }
 
   struct Selection {

@@ -8,12 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "corvalen/xmlprops/LibxmlSession.h"
 #include "corvalen/xmlprops/MarkupCounter.h"
@@ -43,8 +47,9 @@ constexpr std::string_view kNoDocumentType = "文書型宣言などの宣言は�
 constexpr std::string_view kFileTooLarge = "ファイルが大きすぎます。";
 constexpr std::string_view kFileChanged = "読み込みの間にファイルが変わりました。";
 
-// Marks, on a text node, that a reference contributed to it; cleared by DropWhiteSpace.
-char kFromReference;
+// Marks, on a text node, that all it holds so far is white space read from the input;
+// cleared by DropBlanks.
+char kBlank;
 
 bool Within(const xmlChar* p, const xmlChar* begin, const xmlChar* end) {
   std::less_equal<const xmlChar*> le;
@@ -61,6 +66,42 @@ bool FromReference(const xmlParserCtxt* ctxt, const xmlChar* ch) {
   return input->cur > input->base && input->cur[-1] == ';';
 }
 
+// Nodes noted during a parse, in blocks that never move. A vector that grows frees its old
+// storage as it goes, and a free that large lets the allocator hand the unused top of the
+// heap back to the system in the middle of the parse, which the rest of the parse then takes
+// again a page at a time.
+class NodeLog {
+ public:
+  void Add(xmlNode* node) {
+    if (m_blocks.empty() || m_used == kBlock) {
+      m_blocks.push_back(std::make_unique<Block>());
+      m_used = 0;
+    }
+    (*m_blocks.back())[m_used++] = node;
+  }
+
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+      const std::size_t used = b + 1 == m_blocks.size() ? m_used : kBlock;
+      for (std::size_t i = 0; i < used; ++i) visit((*m_blocks[b])[i]);
+    }
+  }
+
+  std::vector<xmlNode*> ToVector() const {
+    std::vector<xmlNode*> nodes;
+    nodes.reserve(m_blocks.empty() ? 0 : (m_blocks.size() - 1) * kBlock + m_used);
+    ForEach([&](xmlNode* node) { nodes.push_back(node); });
+    return nodes;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1024;
+  using Block = std::array<xmlNode*, kBlock>;
+  std::vector<std::unique_ptr<Block>> m_blocks;
+  std::size_t m_used = 0;
+};
+
 // What a parse met that the library refuses, kept across the contexts libxml2 makes for
 // entity content (they share the outer context's _private).
 struct Limits {
@@ -69,7 +110,23 @@ struct Limits {
   std::size_t textLength = 0;
   int maxDepth = 0;
   std::size_t attributes = 0;
+  // The text nodes that began as white space read from the input, in the order made.
+  NodeLog blanks;
+  // The path whose elements are gathered, if any, and those met so far.
+  const XmlPath* gather = nullptr;
+  NodeLog gathered;
+  bool outOfMemory = false;
 };
+
+// Appends node to nodes; out of memory, the parse stops and raises std::bad_alloc after.
+void Note(xmlParserCtxt* ctxt, Limits* limits, NodeLog& nodes, xmlNode* node) {
+  try {
+    nodes.Add(node);
+  } catch (const std::bad_alloc&) {
+    limits->outOfMemory = true;
+    xmlStopParser(ctxt);
+  }
+}
 
 void Refuse(xmlParserCtxt* ctxt, std::string_view why) {
   static_cast<Limits*>(ctxt->_private)->refusal = why;
@@ -105,13 +162,32 @@ void OnCData(void* ctx, const xmlChar* value, int len) {
   CountText(ctxt, len);
 }
 
+// A text node made only of white space from the input is dropped after the parse, unless a
+// character reference wrote some of it: the nodes that may be are noted as they are made, so
+// that the document need not be walked for them.
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  // Read while ch is sure to live: a refusal below halts the parser, which lets its input go.
+  // Most texts settle it at their first byte.
+  const bool blank =
+      (len == 0 || ch[0] == ' ' || ch[0] == '\t' || ch[0] == '\r' || ch[0] == '\n') &&
+      IsWhiteSpace(
+          std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len))) &&
+      !FromReference(ctxt, ch);
+  const xmlNode* before = ctxt->node ? ctxt->node->last : nullptr;
   xmlSAX2Characters(ctx, ch, len);
   CountText(ctxt, len);
-  if (ctxt->node && ctxt->node->last && ctxt->node->last->type == XML_TEXT_NODE &&
-      FromReference(ctxt, ch)) {
-    ctxt->node->last->_private = &kFromReference;
+  if (ctxt->disableSAX) return;
+  xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
+  if (!last || last->type != XML_TEXT_NODE) return;
+  if (last != before) {
+    auto* limits = static_cast<Limits*>(ctxt->_private);
+    if (blank && limits) {
+      Note(ctxt, limits, limits->blanks, last);
+      last->_private = &kBlank;
+    }
+  } else if (!blank && last->_private == &kBlank) {
+    last->_private = nullptr;
   }
 }
 
@@ -147,6 +223,11 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   if (limits && depth > limits->maxDepth) limits->maxDepth = depth;
   xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
                         nb_defaulted, attributes);
+  // The new element is open now (unless memory ran out), with its parent and namespace.
+  if (limits && limits->gather && ctxt->nodeNr == depth && ctxt->node &&
+      limits->gather->Matches(ctxt->node, ctxt->node->parent)) {
+    Note(ctxt, limits, limits->gathered, ctxt->node);
+  }
 }
 
 // A document type is refused as soon as its name is read, before an internal subset is.
@@ -157,37 +238,14 @@ void OnDocumentType(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 // The host's error handlers, process-wide ones included, never see our parses.
 void IgnoreError(void*, xmlError*) {}
 
-xmlNode* NextInDocumentOrder(xmlNode* node, const xmlNode* root) {
-  if (node->type == XML_ELEMENT_NODE && node->children) return node->children;
-  for (; node != root; node = node->parent) {
-    if (node->next) return node->next;
-  }
-  return nullptr;
-}
-
-// Removes the text nodes made only of white space that came from the input as it stood;
-// false when a text node is longer than a value may be.
-bool DropWhiteSpace(xmlDoc* doc) {
-  xmlNode* root = xmlDocGetRootElement(doc);
-  for (xmlNode* current = root; current;) {
-    xmlNode* next = NextInDocumentOrder(current, root);
-    if ((current->type == XML_TEXT_NODE || current->type == XML_CDATA_SECTION_NODE) &&
-        current->content &&
-        std::strlen(reinterpret_cast<const char*>(current->content)) > kMaxValueLength) {
-      return false;
-    }
-    if (current->type == XML_TEXT_NODE) {
-      const bool marked = current->_private == &kFromReference;
-      current->_private = nullptr;
-      if (!marked &&
-          IsWhiteSpace(current->content ? reinterpret_cast<const char*>(current->content) : "")) {
-        xmlUnlinkNode(current);
-        xmlFreeNode(current);
-      }
-    }
-    current = next;
-  }
-  return true;
+// Removes the text nodes that hold only white space read from the input.
+void DropBlanks(const NodeLog& blanks) {
+  blanks.ForEach([](xmlNode* node) {
+    if (node->_private != &kBlank) return;
+    node->_private = nullptr;
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+  });
 }
 
 std::string ReasonOf(xmlParserCtxt* ctxt) {
@@ -209,14 +267,21 @@ ParseResult Refused(std::string_view reason) {
   return result;
 }
 
+}  // namespace
+
 template <typename Read>
-ParseResult Parse(xmlParserCtxt* ctxt, Read read) {
+ParseResult XmlParser::Parse(xmlParserCtxt* ctxt, Read read) {
   LibxmlSession session;
   xmlCtxtResetLastError(ctxt);
   Limits limits;
+  if (m_gather) limits.gather = &*m_gather;
   ctxt->_private = &limits;
   ParseResult result;
   result.doc.reset(read(ctxt));
+  if (limits.outOfMemory) {
+    ctxt->_private = nullptr;
+    throw std::bad_alloc();
+  }
   // disableSAX also catches the errors after which libxml2 hands back a cut-short document
   // that it still calls well-formed (a text node over its size limit).
   if (!result.doc || !ctxt->wellFormed || ctxt->disableSAX ||
@@ -231,12 +296,56 @@ ParseResult Parse(xmlParserCtxt* ctxt, Read read) {
   result.hasDeclaration = result.doc->standalone != -1;
   result.maxDepth = limits.maxDepth;
   ctxt->_private = nullptr;
-  if (!DropWhiteSpace(result.doc.get())) {
-    result.doc.reset();
-    result.reason = kValueTooLong;
-    result.overLimit = true;
+  DropBlanks(limits.blanks);
+  if (m_gather) {
+    result.gatheredPath = m_gather;
+    result.gathered = limits.gathered.ToVector();
   }
   return result;
+}
+
+namespace {
+
+// Below this size a text is parsed without libxml2 asking its memory input for more at every
+// step: for a memory input it does so whenever fewer than 250 bytes are left, that is all
+// through a short text, at more cost than the parse itself. Far below the 10 MB past which
+// libxml2 refuses to look back into an input that is not its own kind of memory input.
+constexpr std::size_t kShortText = 64 * 1024;
+
+// As xmlCtxtReadMemory, on libxml2's own copy of the text (which ends in a NUL, as the parser
+// relies on). A short text in UTF-8 is marked as having nothing more to read; one whose first
+// bytes switch the parser to another encoding stays as it is, as it is decoded piece by piece
+// as the parser asks for more.
+xmlDoc* ReadText(xmlParserCtxt* ctxt, std::string_view text) {
+  const char* data = text.data() ? text.data() : "";
+  const int size = static_cast<int>(text.size());
+  bool complete = text.size() < kShortText;
+  if (complete && text.size() >= 4) {
+    const xmlCharEncoding encoding =
+        xmlDetectCharEncoding(reinterpret_cast<const xmlChar*>(data), 4);
+    complete = encoding == XML_CHAR_ENCODING_NONE || encoding == XML_CHAR_ENCODING_UTF8;
+  }
+  if (!complete) return xmlCtxtReadMemory(ctxt, data, size, nullptr, nullptr, kTextOptions);
+  xmlCtxtReset(ctxt);
+  xmlParserInputBuffer* buffer = xmlParserInputBufferCreateMem(data, size, XML_CHAR_ENCODING_NONE);
+  if (!buffer) return nullptr;
+  buffer->readcallback = nullptr;
+  xmlParserInput* input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+  if (!input) {
+    xmlFreeParserInputBuffer(buffer);
+    return nullptr;
+  }
+  // On failure inputPush frees the input itself, and the parse below finds none.
+  inputPush(ctxt, input);
+  xmlCtxtUseOptions(ctxt, kTextOptions);
+  xmlParseDocument(ctxt);
+  xmlDoc* doc = ctxt->myDoc;
+  ctxt->myDoc = nullptr;
+  if (doc && !ctxt->wellFormed) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  return doc;
 }
 
 bool IsNameStart(unsigned char c) noexcept {
@@ -267,13 +376,14 @@ ParseResult XmlParser::Text(std::string_view text) {
     MarkupCounter counter(MarkupCounter::Input::Text);
     if (!counter.Feed(text) || !counter.Finish()) return Refused(counter.Refusal());
   }
-  return Parse(Context(), [&](xmlParserCtxt* ctxt) {
-    return xmlCtxtReadMemory(ctxt, text.data() ? text.data() : "", static_cast<int>(text.size()),
-                             nullptr, nullptr, kTextOptions);
-  });
+  return Parse(Context(), [&](xmlParserCtxt* ctxt) { return ReadText(ctxt, text); });
 }
 
 namespace {
+
+// The most read(2) takes from a file at once. libxml2 asks for 4,000 bytes a time; the
+// pieces are handed to it from this much, counted in one go.
+constexpr std::size_t kReadSize = 64 * 1024;
 
 // Hands the file to libxml2 through read(2), counting each piece before the parser gets it.
 // A file that shrinks, grows or is replaced while it is read never faults the process (as
@@ -285,26 +395,40 @@ struct FileReader {
   std::size_t expected;
   std::size_t read = 0;
   bool changed = false;
+  std::unique_ptr<char[]> buffer{new char[kReadSize]};
+  std::size_t begin = 0;
+  std::size_t end = 0;
 
-  static int Read(void* context, char* buffer, int len) {
-    auto* self = static_cast<FileReader*>(context);
+  // Reads the next bytes into the buffer and counts them; false when the file changed or
+  // the count refused it.
+  bool Fill() {
     ssize_t n;
     do {
-      n = ::read(self->fd, buffer, static_cast<std::size_t>(len));
+      n = ::read(fd, buffer.get(), kReadSize);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return -1;
-    self->read += static_cast<std::size_t>(n);
-    if (self->read > self->expected || (n == 0 && self->read != self->expected)) {
-      self->changed = true;
-      return -1;
+    if (n < 0) return false;
+    read += static_cast<std::size_t>(n);
+    if (read > expected || (n == 0 && read != expected)) {
+      changed = true;
+      return false;
     }
+    begin = 0;
+    end = static_cast<std::size_t>(n);
     const bool counted =
-        n > 0 ? self->counter.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))
-              : self->counter.Finish();
+        n > 0 ? counter.Feed(std::string_view(buffer.get(), end)) : counter.Finish();
     if (!counted) {
-      static_cast<Limits*>(self->ctxt->_private)->refusal = self->counter.Refusal();
-      return -1;
+      static_cast<Limits*>(ctxt->_private)->refusal = counter.Refusal();
+      return false;
     }
+    return true;
+  }
+
+  static int Read(void* context, char* out, int len) {
+    auto* self = static_cast<FileReader*>(context);
+    if (self->begin == self->end && !self->Fill()) return -1;
+    const std::size_t n = std::min(static_cast<std::size_t>(len), self->end - self->begin);
+    std::memcpy(out, self->buffer.get() + self->begin, n);
+    self->begin += n;
     return static_cast<int>(n);
   }
   static int Close(void*) { return 0; }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvalen/xmlprops/LibxmlHandles.h"
+#include "corvalen/xmlprops/XmlPath.h"
 
 namespace corvalen::xmlprops {
 
@@ -19,6 +22,9 @@ struct ParseResult {
   bool overLimit = false;
   // The deepest level of an element, the root's being 1.
   int maxDepth = 0;
+  // The path the parser was asked to gather, and the elements it selects in document order.
+  std::optional<XmlPath> gatheredPath;
+  std::vector<xmlNode*> gathered;
 };
 
 // Parses whole texts as untrusted input: no network, no document type (refused: the records
@@ -40,10 +46,17 @@ class XmlParser {
   // reason, and so does a path with a NUL in it.
   ParseResult File(const std::string& path);
 
+  // Every later parse gathers, as it makes them, the elements path selects: a document the
+  // loader selects from need not be walked again for them.
+  void Gather(XmlPath path) { m_gather = std::move(path); }
+
  private:
   xmlParserCtxt* Context();
+  template <typename Read>
+  ParseResult Parse(xmlParserCtxt* ctxt, Read read);
 
   ParserCtxtPtr m_ctxt;
+  std::optional<XmlPath> m_gather;
 };
 
 // True only when text surely fails to parse as a whole document by itself: a second element

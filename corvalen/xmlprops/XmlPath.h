@@ -33,14 +33,22 @@ struct XmlPath {
   // True when element, whose parent is parent, is selected by the path.
   bool Matches(const xmlNode* element, const xmlNode* parent) const {
     if (element->type != XML_ELEMENT_NODE) return false;
-    if (shape == Shape::Named) return NameEquals(element, first);
-    if (shape == Shape::NamedChild && !NameEquals(element, second)) return false;
-    return parent && parent->type == XML_ELEMENT_NODE && NameEquals(parent, first);
+    if (shape == Shape::Named) return Is(element, first);
+    if (shape == Shape::NamedChild && !Is(element, second)) return false;
+    return parent && parent->type == XML_ELEMENT_NODE && Is(parent, first);
   }
 
   friend bool operator==(const XmlPath&, const XmlPath&) = default;
 
  private:
+  // NameEquals for an element; a first byte that differs settles most of the elements a
+  // selection walks past without measuring their names.
+  static bool Is(const xmlNode* element, const std::string& name) {
+    const bool plain = !element->ns || !element->ns->prefix;
+    if (plain && element->name && !name.empty() && element->name[0] != name[0]) return false;
+    return NameEquals(element, name);
+  }
+
   static std::string Trim(std::string_view name) {
     constexpr std::string_view kSpace = " \t\r\n";
     const std::size_t begin = name.find_first_not_of(kSpace);
