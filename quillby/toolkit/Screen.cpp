@@ -22,6 +22,14 @@ namespace quillby::toolkit {
 
 namespace {
 
+class ScreenWidget;
+
+// The child `object` of a window as the window of a screen it owns, else null. Only a window
+// among the children can be one: the controls' widgets are told apart without dynamic_cast,
+// which costs more than the rest of a child's visit (ScreenWidget has no meta-object of its
+// own, so only dynamic_cast tells a screen's window from a message box).
+ScreenWidget* AsScreenWidget(QObject* object);
+
 // The top-level window of a screen. A close request (the window's close button) closes
 // the screen through Unload; the window itself only goes once the screen has let it go.
 class ScreenWidget final : public QWidget {
@@ -47,7 +55,7 @@ class ScreenWidget final : public QWidget {
   void Retire() {
     const bool alone = parentWidget() == nullptr &&
                        std::none_of(children().begin(), children().end(), [](QObject* child) {
-                         return dynamic_cast<ScreenWidget*>(child) != nullptr;
+                         return AsScreenWidget(child) != nullptr;
                        });
     // The offscreen platform answers the hide of a top-level window by looking for the window
     // under the mouse in a list it makes of every window, which makes closing n screens cost
@@ -76,6 +84,11 @@ class ScreenWidget final : public QWidget {
   std::function<void()> m_onClose;
   const bool m_offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
 };
+
+ScreenWidget* AsScreenWidget(QObject* object) {
+  if (!object->isWidgetType() || !static_cast<QWidget*>(object)->isWindow()) return nullptr;
+  return dynamic_cast<ScreenWidget*>(object);
+}
 
 void ReportError(const std::string& prompt) {
   try {
@@ -125,11 +138,10 @@ struct Screen::Window {
     if (!widget) return;
     // Qt would delete the windows of the open screens this one owns along with it; they
     // belong to those screens, so they stand alone from here on.
-    // (A copy of the list: reparenting changes it. ScreenWidget has no meta-object of its
-    // own, so only dynamic_cast tells it from the controls' widgets.)
+    // (A copy of the list: reparenting changes it.)
     const QObjectList children = widget->children();
     for (QObject* child : children) {
-      auto* owned = dynamic_cast<ScreenWidget*>(child);
+      ScreenWidget* owned = AsScreenWidget(child);
       if (!owned || owned->Orphaned()) continue;
       const bool shown = owned->isVisible();
       owned->setParent(nullptr, owned->windowFlags());
