@@ -42,9 +42,11 @@ bool Param1Is(const Form& /*form*/, std::int32_t Param1) {
 template <class Form>
 const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, std::int32_t Handle,
                              std::int32_t Msg, std::int32_t Param1) {
-  if (table.skipsOwnMessages && Handle == form.hWnd()) return nullptr;
+  // The table first: most deliveries match no row, and then the screen's own handle, which
+  // lies elsewhere in memory than the table, is not read at all.
   for (const Route<Form>& route : table.routes) {
     if (route.msg == Msg && (route.param1 == nullptr || route.param1(form, Param1))) {
+      if (table.skipsOwnMessages && Handle == form.hWnd()) return nullptr;
       return &route;
     }
   }
