@@ -90,6 +90,53 @@ ScreenWidget* AsScreenWidget(QObject* object) {
   return dynamic_cast<ScreenWidget*>(object);
 }
 
+// The windows of the screens closed during the outermost close in progress. Closing the list
+// screen closes every screen, and each closing screen's announcement reaches all the others:
+// hiding and destroying a window between two of those broadcasts pushes the open screens out
+// of the caches, and the next broadcast waits on memory for each of them. So a screen closed
+// inside another's close (its Form_Unload, or a broadcast it sent) is closed at once for the
+// program (no window handle, no broadcasts, not counted open), and its window is hidden and
+// destroyed with the others when the outermost close ends, before it returns and before any
+// message box or modal loop would let the user see it (RetireClosedWindows).
+class CloseCascade {
+ public:
+  static CloseCascade& Get() {
+    static CloseCascade cascade;
+    return cascade;
+  }
+  void Enter() { ++m_depth; }
+  void Leave() {
+    if (--m_depth == 0) RetirePending();
+  }
+  void Retire(ScreenWidget* widget) {
+    if (m_depth > 1) {
+      m_pending.emplace_back(widget);
+    } else {
+      widget->Retire();
+    }
+  }
+  void RetirePending() {
+    // In the order they closed (a modal screen before its owner, as without the wait). A
+    // window deleted meanwhile (its screen object went) is gone already.
+    std::vector<QPointer<ScreenWidget>> pending = std::exchange(m_pending, {});
+    for (const QPointer<ScreenWidget>& widget : pending) {
+      if (widget) widget->Retire();
+    }
+  }
+
+ private:
+  std::int32_t m_depth = 0;
+  std::vector<QPointer<ScreenWidget>> m_pending;
+};
+
+class CascadeScope {
+ public:
+  CascadeScope() { CloseCascade::Get().Enter(); }
+  ~CascadeScope() { CloseCascade::Get().Leave(); }
+  CascadeScope(const CascadeScope&) = delete;
+  CascadeScope& operator=(const CascadeScope&) = delete;
+};
+
 void ReportError(const std::string& prompt) {
   try {
     MsgBox(prompt, MsgBoxStyle::Critical);
@@ -124,6 +171,8 @@ class HandlerScope {
 };
 
 }  // namespace
+
+void RetireClosedWindows() { CloseCascade::Get().RetirePending(); }
 
 struct Screen::Window {
   // Owned here. A closed modal screen's window may go first with its owner's window, as a
@@ -228,6 +277,7 @@ void Screen::Show(std::int32_t modal, Screen& owner) {
   Open(&owner);
   if (m_state != State::Open) return;  // closed during its own Load
   Window* window = m_window.get();
+  RetireClosedWindows();  // a modal screen opened while screens close
   QEventLoop loop;
   window->modalLoop = &loop;
   loop.exec(QEventLoop::DialogExec);
@@ -296,6 +346,7 @@ void Screen::Unload() {
 }
 
 void Screen::Close() {
+  CascadeScope cascade;
   BusyScope busy(m_busy);
   m_state = State::Closing;
   Raise([this] { Form_Unload(); });
@@ -303,7 +354,7 @@ void Screen::Close() {
   SyncControl1.Detach();
   for (Control* control : m_controls) control->Detach();
   m_window->widget->Orphan();
-  m_window->widget->Retire();
+  CloseCascade::Get().Retire(m_window->widget.data());
   if (m_window->modalLoop) m_window->modalLoop->exit();
   m_retired.push_back(std::move(m_window));
 
