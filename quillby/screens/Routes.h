@@ -63,13 +63,12 @@ bool Param1Is(const Form& /*form*/, std::int32_t Param1) {
   return Param1 == value;
 }
 
-// The row that takes a message, or null when the screen ignores it; reads nothing.
+// FindRoute's search of the rows, out of line so that the common answer, no row, is a few
+// instructions.
 template <class Form>
-const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, std::int32_t Handle,
-                             std::int32_t Msg, std::int32_t Param1) {
-  // The table first: most deliveries match no row, and then the screen's own handle, which
-  // lies elsewhere in memory than the table, is not read at all.
-  if (!table.routed.MayTake(Msg)) return nullptr;
+[[gnu::noinline]] const Route<Form>* MatchRoute(const Form& form, const RouteTable<Form>& table,
+                                                std::int32_t Handle, std::int32_t Msg,
+                                                std::int32_t Param1) {
   for (const Route<Form>& route : table.routes) {
     if (route.msg == Msg && (route.param1 == nullptr || route.param1(form, Param1))) {
       if (table.skipsOwnMessages && Handle == form.hWnd()) return nullptr;
@@ -77,6 +76,16 @@ const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, st
     }
   }
   return nullptr;
+}
+
+// The row that takes a message, or null when the screen ignores it; reads nothing.
+template <class Form>
+const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, std::int32_t Handle,
+                             std::int32_t Msg, std::int32_t Param1) {
+  // The table first: most deliveries match no row, and then the screen's own handle, which
+  // lies elsewhere in memory than the table, is not read at all.
+  if (!table.routed.MayTake(Msg)) return nullptr;
+  return MatchRoute(form, table, Handle, Msg, Param1);
 }
 
 // Hands a received message to the row that takes it, if any.
