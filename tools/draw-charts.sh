@@ -18,7 +18,7 @@ series() {
   awk -v p="$2/" -v f="\"$3\":" '
     $1 == "\"name\":" {
       name = $2; gsub(/[",]/, "", name)
-      keep = index(name, p) == 1 && name !~ /_(mean|stddev|cv|min)$/
+      keep = index(name, p) == 1 && name !~ /_(mean|stddev|cv|min|max)$/
       median = name ~ /_median$/
       if (keep) { n = substr(name, length(p) + 1); sub(/\/.*/, "", n); sub(/_median$/, "", n) }
     }

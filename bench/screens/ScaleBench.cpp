@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ void Open(benchmark::State& state, int n) {
   state.counters["open_screens"] = static_cast<double>(n + 1);
 }
 
+// Out of line, so that callgrind can count one close-all alone
+// (--toggle-collect='*CloseTheList*').
+[[gnu::noinline]] void CloseTheList(Form3& list) { list.Unload(); }
+
 void BM_CloseAll(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -57,7 +62,7 @@ void BM_CloseAll(benchmark::State& state) {
     list.Show();
     OpenDetails(n);
     const auto t0 = Clock::now();
-    list.Unload();
+    CloseTheList(list);
     const auto t1 = Clock::now();
     state.SetIterationTime(Seconds(t0, t1));
     if (toolkit::OpenScreens() != 0) state.SkipWithError("a screen stayed open");
@@ -104,9 +109,19 @@ void BM_OpenOneMoreDetail(benchmark::State& state) {
   Settle();
 }
 
+// With --benchmark_repetitions: the spread of the repetitions, beside their median.
+double Fastest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+double Slowest(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end());
+}
+
 void OpenSizes(benchmark::internal::Benchmark* b) {
   for (int n : {25, 50, 100, 200, 400, 800, 1600}) b->Arg(n);
   b->Unit(benchmark::kMicrosecond);
+  b->ComputeStatistics("min", Fastest);
+  b->ComputeStatistics("max", Slowest);
 }
 
 }  // namespace

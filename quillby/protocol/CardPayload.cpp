@@ -31,28 +31,34 @@ Card ReadCardPayload(std::string_view delivery) {
 
 namespace {
 
-// The last text read and what it read as; one per thread, as each thread has its own hub.
+// The last text read and what it read as (null: not a card); one per thread, as each thread
+// has its own hub.
 struct LastReading {
   bool done = false;
   std::string text;
-  std::optional<Card> card;
+  std::shared_ptr<const Card> card;
 };
 
 }  // namespace
 
-std::optional<Card> TryReadCardPayload(std::string_view delivery) {
+std::shared_ptr<const Card> TryReadSharedCardPayload(std::string_view delivery) {
   thread_local LastReading last;
   if (last.done && last.text == delivery) return last.card;
-  std::optional<Card> card;
+  std::shared_ptr<const Card> card;
   try {
-    card = ReadCardPayload(delivery);
+    card = std::make_shared<const Card>(ReadCardPayload(delivery));
   } catch (const corvalen::Error&) {
   }
-  last.done = false;  // stays unset if the copies below run out of memory
+  last.done = false;  // stays unset if the copy below runs out of memory
   last.text.assign(delivery);
   last.card = card;
   last.done = true;
   return card;
+}
+
+std::optional<Card> TryReadCardPayload(std::string_view delivery) {
+  if (const std::shared_ptr<const Card> card = TryReadSharedCardPayload(delivery)) return *card;
+  return std::nullopt;
 }
 
 bool IsSameCard(std::string_view shownId, std::string_view payloadId) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ Card ReadCardPayload(std::string_view delivery);
 // counts as accepting it. Reading the text the previous call read costs no new parse (every
 // screen of one broadcast reads the same payload).
 std::optional<Card> TryReadCardPayload(std::string_view delivery);
+// The same reading without a copy of the card for each reader (null: none): the card a
+// caller holds stays as it is whatever is read after it.
+std::shared_ptr<const Card> TryReadSharedCardPayload(std::string_view delivery);
 
 // Whether a detail, linked detail or update screen showing `shownId` takes a payload
 // whose id is `payloadId` as its own card: exact text equality ("01" is not "1").

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
 
 #include "corvalen/sync/SyncControl.h"
@@ -24,12 +24,37 @@ struct Route {
   void (Form::*handler)(corvalen::CorvalenEvent& event, const Card* card);
 };
 
+// The messages 0 to 31 some row of `routes` takes, one bit each, and whether a row takes
+// another.
+struct RoutedMessages {
+  std::uint32_t bits = 0;
+  bool others = false;
+
+  template <class Form>
+  static constexpr RoutedMessages Of(std::span<const Route<Form>> routes) {
+    RoutedMessages routed;
+    for (const Route<Form>& route : routes) {
+      if (route.msg >= 0 && route.msg < 32) {
+        routed.bits |= std::uint32_t{1} << route.msg;
+      } else {
+        routed.others = true;
+      }
+    }
+    return routed;
+  }
+  constexpr bool MayTake(std::int32_t Msg) const {
+    return Msg >= 0 && Msg < 32 ? (bits >> Msg & 1U) != 0 : others;
+  }
+};
+
 // A screen's whole reaction to the protocol. A message no row matches is ignored, and so is,
 // on a screen that skips its own messages, one that carries the screen's own window handle.
 template <class Form>
 struct RouteTable {
   bool skipsOwnMessages;
   std::span<const Route<Form>> routes;
+  // Made from the rows: most deliveries are of a message the screen takes in no row.
+  RoutedMessages routed = RoutedMessages::Of(routes);
 };
 
 // Param1 tests for the rows.
@@ -38,17 +63,29 @@ bool Param1Is(const Form& /*form*/, std::int32_t Param1) {
   return Param1 == value;
 }
 
-// The row that takes a message, or null when the screen ignores it; reads nothing.
+// FindRoute's search of the rows, out of line so that the common answer, no row, is a few
+// instructions.
 template <class Form>
-const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, std::int32_t Handle,
-                             std::int32_t Msg, std::int32_t Param1) {
-  if (table.skipsOwnMessages && Handle == form.hWnd()) return nullptr;
+[[gnu::noinline]] const Route<Form>* MatchRoute(const Form& form, const RouteTable<Form>& table,
+                                                std::int32_t Handle, std::int32_t Msg,
+                                                std::int32_t Param1) {
   for (const Route<Form>& route : table.routes) {
     if (route.msg == Msg && (route.param1 == nullptr || route.param1(form, Param1))) {
+      if (table.skipsOwnMessages && Handle == form.hWnd()) return nullptr;
       return &route;
     }
   }
   return nullptr;
+}
+
+// The row that takes a message, or null when the screen ignores it; reads nothing.
+template <class Form>
+const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, std::int32_t Handle,
+                             std::int32_t Msg, std::int32_t Param1) {
+  // The table first: most deliveries match no row, and then the screen's own handle, which
+  // lies elsewhere in memory than the table, is not read at all.
+  if (!table.routed.MayTake(Msg)) return nullptr;
+  return MatchRoute(form, table, Handle, Msg, Param1);
 }
 
 // Hands a received message to the row that takes it, if any.
@@ -60,8 +97,9 @@ void Deliver(Form& form, const RouteTable<Form>& table, corvalen::CorvalenEvent&
     (form.*route->handler)(event, nullptr);
     return;
   }
-  if (const std::optional<Card> card = TryReadCardPayload(event.Delivery)) {
-    (form.*route->handler)(event, &*card);
+  // Shared, not copied: every screen of one broadcast reads the same card.
+  if (const std::shared_ptr<const Card> card = TryReadSharedCardPayload(event.Delivery)) {
+    (form.*route->handler)(event, card.get());
   }
 }
 

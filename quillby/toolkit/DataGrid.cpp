@@ -33,7 +33,10 @@ DataGrid::DataGrid(Screen& parent, std::string name, const Placement& place,
 }
 
 DataGrid::~DataGrid() {
-  if (Widget()) WidgetGone();
+  if (!Widget()) return;
+  // The screen object goes while open: its view goes after the model.
+  WidgetGone();
+  static_cast<QTableView*>(Widget())->setModel(nullptr);
 }
 
 GridColumn& DataGrid::Columns(std::int32_t index) {
@@ -143,8 +146,11 @@ void DataGrid::ScaleChanged() {
 void DataGrid::WidgetGone() {
   auto* view = static_cast<QTableView*>(Widget());
   if (!view) return;
+  // The view keeps the model until it goes with its window: a hidden view follows a model's
+  // changes as Qt's views do, and Qt lets it go when the model goes first. Taking the model
+  // away here (setModel(nullptr)) would cost a close of the list screen as much as closing
+  // a hundred detail screens: Qt looks up each of the view's slots by name to disconnect it.
   QObject::disconnect(view->selectionModel(), nullptr, Links(), nullptr);
-  view->setModel(nullptr);
 }
 
 }  // namespace quillby::toolkit

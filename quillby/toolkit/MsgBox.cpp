@@ -68,6 +68,8 @@ MsgBoxResult MsgBox(std::string_view prompt, MsgBoxStyle style) {
       style != MsgBoxStyle::Exclamation && style != MsgBoxStyle::Information) {
     throw corvalen::Error(5, "プロシージャの呼び出し、または引数が不正です。");
   }
+  // A box raised while screens close: those already closed are gone before it shows.
+  RetireClosedWindows();
   // A copy: the presenter may replace itself while its box is up.
   const MsgBoxPresenter presenter = Presenter();
   return presenter(std::string(prompt), style, ProgramName());

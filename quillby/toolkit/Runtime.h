@@ -14,6 +14,11 @@ namespace quillby::toolkit {
 
 class Screen;
 
+// Hides at once the windows of the screens that closed during the close in progress, which
+// otherwise go together when it ends (see Screen::Close). Called before anything that would
+// let the user see them meanwhile: a nested event loop, a message box.
+void RetireClosedWindows();
+
 // Never destroyed, so that screens with static storage may outlive the application: its
 // Qt side is dropped when the QApplication goes (every window deleted, adopted screens
 // dropped), and a later Show raises instead of touching a dead application.

@@ -22,6 +22,14 @@ namespace quillby::toolkit {
 
 namespace {
 
+class ScreenWidget;
+
+// The child `object` of a window as the window of a screen it owns, else null. Only a window
+// among the children can be one: the controls' widgets are told apart without dynamic_cast,
+// which costs more than the rest of a child's visit (ScreenWidget has no meta-object of its
+// own, so only dynamic_cast tells a screen's window from a message box).
+ScreenWidget* AsScreenWidget(QObject* object);
+
 // The top-level window of a screen. A close request (the window's close button) closes
 // the screen through Unload; the window itself only goes once the screen has let it go.
 class ScreenWidget final : public QWidget {
@@ -47,7 +55,7 @@ class ScreenWidget final : public QWidget {
   void Retire() {
     const bool alone = parentWidget() == nullptr &&
                        std::none_of(children().begin(), children().end(), [](QObject* child) {
-                         return dynamic_cast<ScreenWidget*>(child) != nullptr;
+                         return AsScreenWidget(child) != nullptr;
                        });
     // The offscreen platform answers the hide of a top-level window by looking for the window
     // under the mouse in a list it makes of every window, which makes closing n screens cost
@@ -75,6 +83,58 @@ class ScreenWidget final : public QWidget {
  private:
   std::function<void()> m_onClose;
   const bool m_offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+};
+
+ScreenWidget* AsScreenWidget(QObject* object) {
+  if (!object->isWidgetType() || !static_cast<QWidget*>(object)->isWindow()) return nullptr;
+  return dynamic_cast<ScreenWidget*>(object);
+}
+
+// The windows of the screens closed during the outermost close in progress. Closing the list
+// screen closes every screen, and each closing screen's announcement reaches all the others:
+// hiding and destroying a window between two of those broadcasts pushes the open screens out
+// of the caches, and the next broadcast waits on memory for each of them. So a screen closed
+// inside another's close (its Form_Unload, or a broadcast it sent) is closed at once for the
+// program (no window handle, no broadcasts, not counted open), and its window is hidden and
+// destroyed with the others when the outermost close ends, before it returns and before any
+// message box or modal loop would let the user see it (RetireClosedWindows).
+class CloseCascade {
+ public:
+  static CloseCascade& Get() {
+    static CloseCascade cascade;
+    return cascade;
+  }
+  void Enter() { ++m_depth; }
+  void Leave() {
+    if (--m_depth == 0) RetirePending();
+  }
+  void Retire(ScreenWidget* widget) {
+    if (m_depth > 1) {
+      m_pending.emplace_back(widget);
+    } else {
+      widget->Retire();
+    }
+  }
+  void RetirePending() {
+    // In the order they closed (a modal screen before its owner, as without the wait). A
+    // window deleted meanwhile (its screen object went) is gone already.
+    std::vector<QPointer<ScreenWidget>> pending = std::exchange(m_pending, {});
+    for (const QPointer<ScreenWidget>& widget : pending) {
+      if (widget) widget->Retire();
+    }
+  }
+
+ private:
+  std::int32_t m_depth = 0;
+  std::vector<QPointer<ScreenWidget>> m_pending;
+};
+
+class CascadeScope {
+ public:
+  CascadeScope() { CloseCascade::Get().Enter(); }
+  ~CascadeScope() { CloseCascade::Get().Leave(); }
+  CascadeScope(const CascadeScope&) = delete;
+  CascadeScope& operator=(const CascadeScope&) = delete;
 };
 
 void ReportError(const std::string& prompt) {
@@ -112,6 +172,8 @@ class HandlerScope {
 
 }  // namespace
 
+void RetireClosedWindows() { CloseCascade::Get().RetirePending(); }
+
 struct Screen::Window {
   // Owned here. A closed modal screen's window may go first with its owner's window, as a
   // Qt child; the pointer then turns null.
@@ -125,11 +187,10 @@ struct Screen::Window {
     if (!widget) return;
     // Qt would delete the windows of the open screens this one owns along with it; they
     // belong to those screens, so they stand alone from here on.
-    // (A copy of the list: reparenting changes it. ScreenWidget has no meta-object of its
-    // own, so only dynamic_cast tells it from the controls' widgets.)
+    // (A copy of the list: reparenting changes it.)
     const QObjectList children = widget->children();
     for (QObject* child : children) {
-      auto* owned = dynamic_cast<ScreenWidget*>(child);
+      ScreenWidget* owned = AsScreenWidget(child);
       if (!owned || owned->Orphaned()) continue;
       const bool shown = owned->isVisible();
       owned->setParent(nullptr, owned->windowFlags());
@@ -216,6 +277,7 @@ void Screen::Show(std::int32_t modal, Screen& owner) {
   Open(&owner);
   if (m_state != State::Open) return;  // closed during its own Load
   Window* window = m_window.get();
+  RetireClosedWindows();  // a modal screen opened while screens close
   QEventLoop loop;
   window->modalLoop = &loop;
   loop.exec(QEventLoop::DialogExec);
@@ -284,6 +346,7 @@ void Screen::Unload() {
 }
 
 void Screen::Close() {
+  CascadeScope cascade;
   BusyScope busy(m_busy);
   m_state = State::Closing;
   Raise([this] { Form_Unload(); });
@@ -291,7 +354,7 @@ void Screen::Close() {
   SyncControl1.Detach();
   for (Control* control : m_controls) control->Detach();
   m_window->widget->Orphan();
-  m_window->widget->Retire();
+  CloseCascade::Get().Retire(m_window->widget.data());
   if (m_window->modalLoop) m_window->modalLoop->exit();
   m_retired.push_back(std::move(m_window));
 

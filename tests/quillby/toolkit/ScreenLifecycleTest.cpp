@@ -11,6 +11,7 @@
 
 #include "corvalen/Error.h"
 #include "quillby/toolkit/CommandButton.h"
+#include "quillby/toolkit/MsgBox.h"
 #include "quillby/toolkit/Screen.h"
 #include "quillby/toolkit/TextBox.h"
 #include "tests/quillby/toolkit/ToolkitTestSupport.h"
@@ -128,6 +129,55 @@ TEST(ScreenLifecycle, ShowWhileClosingDoesNotStopTheClose) {
   EXPECT_EQ(screen.loads, 1);
   EXPECT_EQ(screen.unloads, 1);
   EXPECT_FALSE(screen.Loaded());
+}
+
+// Screens closed inside another screen's close are closed for the program at once; their
+// windows are hidden and their native windows gone by the time the outermost Unload returns,
+// and already before a message box or a modal screen raised meanwhile shows.
+TEST(ScreenLifecycle, ScreensClosedInsideAnotherCloseAreGoneWhenItEndsAndBeforeABox) {
+  ProbeScreen outer("outer"), first("first"), second("second"), owner("owner"), modal("modal");
+  for (ProbeScreen* screen : {&outer, &first, &second, &owner}) screen->Show();
+  const QPointer<QWidget> outerWindow = outer.Widget();
+  const QPointer<QWidget> firstWindow = first.Widget();
+  const QPointer<QWidget> secondWindow = second.Widget();
+  std::vector<bool> firstShownAtBox;
+  const MsgBoxPresenter previous =
+      SetMsgBoxPresenter([&](const std::string&, MsgBoxStyle, const std::string&) {
+        firstShownAtBox.push_back(firstWindow && firstWindow->isVisible());
+        return MsgBoxResult::Ok;
+      });
+  bool secondShownWhileModal = true;
+  test::WhenModal whenModal([&](QWidget*) {
+    secondShownWhileModal = secondWindow && secondWindow->isVisible();
+    modal.Unload();
+  });
+  outer.onUnload = [&] {
+    first.Unload();
+    EXPECT_FALSE(first.Loaded());
+    EXPECT_EQ(first.hWnd(), 0);
+    EXPECT_EQ(first.Widget(), nullptr);
+    EXPECT_EQ(OpenScreens(), 3);
+    MsgBox("first is closed");
+    second.Unload();
+    modal.Show(1, owner);
+  };
+  outer.Unload();
+  SetMsgBoxPresenter(previous);
+
+  EXPECT_EQ(firstShownAtBox, std::vector<bool>{false});
+  ASSERT_TRUE(whenModal.ran());
+  EXPECT_FALSE(secondShownWhileModal);
+  // (The modal screen's event loop may have deleted the windows closed before it.)
+  for (const QPointer<QWidget>& window : {outerWindow, firstWindow, secondWindow}) {
+    if (!window) continue;
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->windowHandle(), nullptr) << "the native window is gone";
+  }
+  ASSERT_TRUE(outerWindow) << "deleted only once the event loop runs";
+  EXPECT_EQ(OpenScreens(), 1);
+  owner.Unload();
+  test::ProcessEvents();
+  EXPECT_TRUE(outerWindow.isNull());
 }
 
 TEST(ScreenLifecycle, AdoptedScreenNeverShownIsDroppedWithNoEvents) {
