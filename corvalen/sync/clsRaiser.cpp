@@ -320,14 +320,15 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   std::string_view source = Delivery;
   if (end > 1) source = payload.assign(Delivery);
   const SinkMessage message{Handle, Msg, Param1, Pram2, source, &Collect};
+  SinkFrames* frames = nullptr;  // found when the first sink is reached
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
     if (subscription->sink != nullptr) {
-      SinkFrames& frames = SinkFramesOf(buffers);
+      if (frames == nullptr) frames = &SinkFramesOf(buffers);
       const Pin pin(*this, *subscription);
-      if (subscription->eventSink != nullptr ? ReceiveInEventSink(*subscription, frames, message)
-                                             : ReceiveInSink(*subscription, frames, message)) {
+      if (subscription->eventSink != nullptr ? ReceiveInEventSink(*subscription, *frames, message)
+                                             : ReceiveInSink(*subscription, *frames, message)) {
         ++m_hub.glngCancelled;
         continue;
       }
