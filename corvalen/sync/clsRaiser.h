@@ -19,7 +19,9 @@ namespace corvalen {
 struct modRaiser;
 
 // The sinks' frames (see DirectReceiver), one set per nesting depth, refilled for each sink.
-struct SinkFrames {
+// They start on a cache line, so that where the allocator places them does not decide how
+// many of the refilled arguments straddle two lines.
+struct alignas(64) SinkFrames {
   SinkArguments args;
   std::string collect;
   CorvalenEvent event{0, 0, 0, 0, {}, collect};
