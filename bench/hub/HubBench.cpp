@@ -106,16 +106,19 @@ class AllocationCount {
   std::size_t m_start;
 };
 
+// One broadcast of each benchmark below, kept out of line so that an instruction count
+// (callgrind --toggle-collect='*Round*') takes exactly one broadcast as each host makes it.
+[[gnu::noinline]] bool TypedRound(SyncControl& sender, std::string& collect) {
+  return sender.SyncEvent(1, 2, 3, 4, kPayload, collect);
+}
+
 void BM_SyncEvent(benchmark::State& state) {
   const auto n = state.range(0);
   std::vector<std::unique_ptr<SyncControl>> controls;
   for (std::int64_t i = 0; i < n; ++i) controls.push_back(std::make_unique<SyncControl>(Host));
   std::string collect;
   const AllocationCount allocations;
-  for (auto _ : state) {
-    const bool verdict = controls[0]->SyncEvent(1, 2, 3, 4, kPayload, collect);
-    benchmark::DoNotOptimize(verdict);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(TypedRound(*controls[0], collect));
   allocations.Report(state, n);
   PerControl(state, n);
 }
@@ -126,6 +129,18 @@ void BM_SyncEvent(benchmark::State& state) {
 // AssignText for the texts), the event received through a sink that reads its numbers with
 // AsInteger and its copy of the payload with AsString.
 enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
+
+[[gnu::noinline]] bool PublishedRound(corvalen::Dispatch& sender,
+                                      std::array<corvalen::Variant, 6>& args) {
+  args[kHandle] = 1;
+  args[kMsg] = 2;
+  args[kParam1] = 3;
+  args[kPram2] = 4;
+  args[kDelivery].AssignText(kPayload);
+  args[kCollect].AssignText({});
+  return sender.Invoke(corvalen::Catalogue::kSyncEventId, corvalen::InvokeKind::Method, args)
+      .AsBool();
+}
 
 void BM_PublishedSyncEvent(benchmark::State& state) {
   const auto n = state.range(0);
@@ -143,17 +158,7 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
   }
   std::array<corvalen::Variant, 6> args{0, 0, 0, 0, AlignedRoom(), ""};
   const AllocationCount allocations;
-  for (auto _ : state) {
-    args[kHandle] = 1;
-    args[kMsg] = 2;
-    args[kParam1] = 3;
-    args[kPram2] = 4;
-    args[kDelivery].AssignText(kPayload);
-    args[kCollect].AssignText({});
-    const corvalen::Variant verdict =
-        controls[0]->Invoke(corvalen::Catalogue::kSyncEventId, corvalen::InvokeKind::Method, args);
-    benchmark::DoNotOptimize(verdict);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(PublishedRound(*controls[0], args));
   allocations.Report(state, n);
   // No sink answers, and a call leaves its by-value arguments alone.
   if (!args[kCollect].AsString().empty() || args[kDelivery].AsString() != kPayload) {
@@ -165,6 +170,10 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
 // The program's own path: every host a quillby::toolkit::SyncHost (as every screen has), its
 // handler given the event as CorvalenEvent, the broadcast made by SyncHost::SyncEvent with the
 // sender's payload text, as a screen makes it.
+[[gnu::noinline]] bool ProgramRound(quillby::toolkit::SyncHost& sender, std::string& collect) {
+  return sender.SyncEvent(1, 2, 3, 4, kPayload, collect);
+}
+
 void BM_ProgramSyncEvent(benchmark::State& state) {
   const auto n = state.range(0);
   std::vector<std::unique_ptr<quillby::toolkit::SyncHost>> hosts;
@@ -174,10 +183,7 @@ void BM_ProgramSyncEvent(benchmark::State& state) {
   }
   std::string collect;
   const AllocationCount allocations;
-  for (auto _ : state) {
-    const bool verdict = hosts[0]->SyncEvent(1, 2, 3, 4, kPayload, collect);
-    benchmark::DoNotOptimize(verdict);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ProgramRound(*hosts[0], collect));
   allocations.Report(state, n);
   if (!collect.empty()) state.SkipWithError("Collect changed");
   PerControl(state, n);

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,8 @@ using detail::EqualsIgnoringAsciiCase;
 // interfaces.
 bool AsksDirectly(const InterfaceInfo& itf) {
   if (itf.role != InterfaceRole::Dispatch) return false;
-  for (const InterfaceInfo& own : Catalogue::Library().interfaces) {
-    if (&own == &itf) return true;
-  }
-  return false;
+  const std::span<const InterfaceInfo> own = Catalogue::Library().interfaces;
+  return std::less_equal<>()(own.data(), &itf) && std::less<>()(&itf, own.data() + own.size());
 }
 
 std::string_view TrimSpaces(std::string_view text) {
@@ -209,17 +209,22 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
   const InterfaceInfo& itf = Interface();
-  if (Variant result; AsksDirectly(itf) && InvokeDirect(memberId, kind, args, result)) {
-    return result;
+  if (AsksDirectly(itf)) {
+    Variant result;
+    if (InvokeDirect(memberId, kind, args, result)) return result;
   }
-  const MemberInfo& member = FindMember(itf, memberId, kind, args.size());
-  const std::span<const ParamInfo> params = member.params;
-  if (params.size() > kInlineArgs) {
-    std::vector<Variant> values(args.begin(), args.end());
-    return InvokeConverted(member, args, values);
+  // Out of line, so that a call made by InvokeDirect pays nothing for the frames below.
+  return [&]() __attribute__((noinline)) {
+    const MemberInfo& member = FindMember(itf, memberId, kind, args.size());
+    const std::span<const ParamInfo> params = member.params;
+    if (params.size() > kInlineArgs) {
+      std::vector<Variant> values(args.begin(), args.end());
+      return InvokeConverted(member, args, values);
+    }
+    const FrameLease lease;
+    return InvokeConverted(member, args, lease.Values(params.size()));
   }
-  const FrameLease lease;
-  return InvokeConverted(member, args, lease.Values(params.size()));
+  ();
 }
 
 Variant Dispatch::InvokeConverted(const MemberInfo& member, std::span<Variant> args,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "corvalen/Error.h"
+#include "corvalen/catalogue/CorvalenSink.h"
 #include "corvalen/catalogue/EventSink.h"
 #include "corvalen/catalogue/MemberIds.h"
 #include "corvalen/catalogue/SyncControlMembers.h"
@@ -23,15 +24,17 @@ using detail::kCorvalenParams;
 using detail::kSyncEventParams;
 
 // Attaches a host's sink to a control. The hub calls every sink one way (see DirectReceiver):
-// a sink of our own's handler straight on the hub's frame, any other sink through its Invoke
-// on that frame. It owns the sink, so the hub, which keeps the receiver alive while it runs,
-// keeps the sink alive even when the host detaches it or destroys the control from inside the
-// event.
+// a sink of our own's handler straight on the hub's frame (a CorvalenSink's on the event
+// frame), any other sink through its Invoke on the argument frame. It owns the sink, so the hub,
+// which keeps the receiver alive while it runs, keeps the sink alive even when the host detaches it
+// or destroys the control from inside the event.
 class SinkReceiver final : public DirectReceiver {
  public:
-  // ownHandler: the handler of `sink` when it is an EventSink, else null.
-  SinkReceiver(std::shared_ptr<Dispatch> sink, const SinkHandler* ownHandler)
-      : m_sink(std::move(sink)), m_handler(ownHandler) {
+  // ownHandler: the handler of `sink` when it is an EventSink, else null; eventHandler: its
+  // handler when it is a CorvalenSink, else null.
+  SinkReceiver(std::shared_ptr<Dispatch> sink, const SinkHandler* ownHandler,
+               const SyncControl::Handler* eventHandler)
+      : m_sink(std::move(sink)), m_handler(ownHandler), m_eventHandler(eventHandler) {
     if (m_handler == nullptr) {
       m_invoke = [sink = m_sink.get()](std::int32_t memberId, std::span<Variant> args) {
         sink->Invoke(memberId, InvokeKind::Method, args);
@@ -41,6 +44,7 @@ class SinkReceiver final : public DirectReceiver {
   }
 
   const SinkHandler& Handler() const noexcept override { return *m_handler; }
+  const SyncControl::Handler* EventHandler() const noexcept override { return m_eventHandler; }
 
   void Settle(SinkArguments& args) const override {
     detail::SettleByRef<kCorvalenParams>(args.data(), Dispatch::Coerce,
@@ -50,6 +54,7 @@ class SinkReceiver final : public DirectReceiver {
  private:
   std::shared_ptr<Dispatch> m_sink;
   const SinkHandler* m_handler;
+  const SyncControl::Handler* m_eventHandler;
   SinkHandler m_invoke;  // for a sink not of our own: the call by member id
 };
 
@@ -70,8 +75,11 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
     throw Error(ErrTypeMismatch, "型が一致しません。");
   auto* const own = dynamic_cast<EventSink*>(sink.get());
   const SinkHandler* ownHandler = own != nullptr ? &own->m_handler : nullptr;
-  clsRaiser::ReplaceDirect(m_control, kCorvalenId,
-                           std::make_unique<SinkReceiver>(std::move(sink), ownHandler));
+  auto* const typed = dynamic_cast<CorvalenSink*>(sink.get());
+  const SyncControl::Handler* eventHandler = typed != nullptr ? &typed->m_handler : nullptr;
+  clsRaiser::ReplaceDirect(
+      m_control, kCorvalenId,
+      std::make_unique<SinkReceiver>(std::move(sink), ownHandler, eventHandler));
 }
 
 void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }

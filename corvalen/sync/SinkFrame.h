@@ -8,6 +8,7 @@
 #include <span>
 
 #include "corvalen/Variant.h"
+#include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {
 
@@ -39,14 +40,16 @@ using SinkHandler = std::function<void(std::int32_t memberId, std::span<Variant>
 // A host's event sink as the library attaches it to a control, with the member id of the
 // event it receives.
 //
-// There is one way the hub calls a sink: it fills one frame of arguments per nesting depth,
-// in the order and kinds above, calls Handler() on it and, once the handler has returned,
-// has Settle bring Collect and Cancel back to their kinds, then takes the answer: Collect
-// becomes the caller's text and Cancel is counted. The frame is the sink's own for the call,
-// so it may assign any argument. A sink that raises answers nothing: the caller's Collect
-// stays as the sinks before it left it, no tally counts it, and the exception ends the
-// broadcast and reaches the caller of SyncEvent. The hub keeps the receiver alive while its
-// handler runs.
+// The hub calls a sink on a frame of its own, one per nesting depth, refilled for each sink:
+// either the arguments in the order and kinds above, handed to Handler(), or, for a receiver
+// with an EventHandler(), the same values as one CorvalenEvent whose Collect is the frame's
+// own text (never the caller's). Once the handler has returned, Settle brings an argument
+// Collect and Cancel back to their kinds, and the hub takes the answer: Collect becomes the
+// caller's text and Cancel is counted. The frame is the sink's own for the call, so it may
+// assign anything in it. A sink that raises answers nothing, whichever frame it was given:
+// the caller's Collect stays as the sinks before it left it, no tally counts it, and the
+// exception ends the broadcast and reaches the caller of SyncEvent. The hub keeps the receiver
+// alive while its handler runs.
 class DirectReceiver {
  public:
   virtual ~DirectReceiver() = default;
@@ -55,6 +58,9 @@ class DirectReceiver {
 
   // The handler the hub calls; it lives as long as the receiver.
   virtual const SinkHandler& Handler() const noexcept = 0;
+  // For a sink that takes the event as a CorvalenEvent: its handler, called in place of
+  // Handler() and living as long as the receiver. Null for the others.
+  virtual const SyncControl::Handler* EventHandler() const noexcept { return nullptr; }
   // Brings a Collect the handler left in another kind back to text, and a Cancel back to a
   // Boolean. Raises the conversion's error, which then ends the broadcast as a raising sink
   // does.

@@ -35,18 +35,73 @@ std::string AlignedRoom() {
   return std::move(tried.back());
 }
 
-[[gnu::noinline]] std::unique_ptr<SinkArguments> NewSinkArguments() {
-  auto args = std::make_unique<SinkArguments>();
-  std::string delivery = AlignedRoom();
-  (*args)[kSinkDelivery].SwapText(delivery);
-  std::string collect;
-  collect.reserve(kTextRoom);
-  (*args)[kSinkCollect].SwapText(collect);
-  return args;
+// Refills a host's copy of Delivery. The usual refill, a text as long as the one there, is only
+// the copy (a move: a nested broadcast may pass a view of an outer copy).
+[[gnu::always_inline]] inline void Refill(std::string& copy, std::string_view text) {
+  if (copy.size() == text.size()) [[likely]] {
+    if (!text.empty()) std::char_traits<char>::move(copy.data(), text.data(), text.size());
+    return;
+  }
+  copy.assign(text);
+}
+
+// One sink's event, in the frame every sink of this depth shares (see DirectReceiver): each
+// argument is set afresh, as the last sink may have assigned any of them, and Collect is
+// copied in and taken back only once the sink has returned.
+[[gnu::always_inline]] inline bool ReceiveInSink(const Subscription& subscription,
+                                                 SinkFrames& frames, const SinkMessage& m) {
+  SinkArguments& args = frames.args;
+  std::string& Collect = *m.Collect;
+  args[kSinkHandle] = m.Handle;
+  args[kSinkMsg] = m.Msg;
+  args[kSinkParam1] = m.Param1;
+  args[kSinkPram2] = m.Pram2;
+  args[kSinkDelivery].AssignText(m.Delivery);
+  args[kSinkCollect].AssignText(Collect);
+  args[kSinkCancel] = false;
+  const SinkHandler& handler = *subscription.sink;
+  if (handler) handler(subscription.sinkMemberId, args);
+  if (args[kSinkCollect].Type() != kSinkKinds[kSinkCollect] ||
+      args[kSinkCancel].Type() != kSinkKinds[kSinkCancel]) [[unlikely]] {
+    subscription.direct->Settle(args);
+  }
+  const std::string& answer = args[kSinkCollect].AsString();
+  if (!answer.empty()) {
+    Collect = answer;
+  } else if (!Collect.empty()) {
+    Collect.clear();
+  }
+  return args[kSinkCancel].AsBool();
+}
+
+// The same for a sink that takes the event as a CorvalenEvent: the event is the frame, and
+// Collect the frame's own text, so a sink that raises leaves the caller's as it was.
+[[gnu::always_inline]] inline bool ReceiveInEventSink(const Subscription& subscription,
+                                                      SinkFrames& frames, const SinkMessage& m) {
+  CorvalenEvent& event = frames.event;
+  std::string& Collect = *m.Collect;
+  event.Handle = m.Handle;
+  event.Msg = m.Msg;
+  event.Param1 = m.Param1;
+  event.Pram2 = m.Pram2;
+  Refill(event.Delivery, m.Delivery);
+  std::string& answer = event.Collect;
+  if (!Collect.empty() || !answer.empty()) answer.assign(Collect);
+  event.Cancel = false;
+  const SyncControl::Handler& handler = *subscription.eventSink;
+  if (handler) handler(event);
+  if (!answer.empty()) {
+    Collect = answer;
+  } else if (!Collect.empty()) {
+    Collect.clear();
+  }
+  return event.Cancel;
 }
 
 void SetSink(Subscription& subscription, std::int32_t memberId) noexcept {
-  subscription.sink = subscription.direct ? &subscription.direct->Handler() : nullptr;
+  const DirectReceiver* direct = subscription.direct.get();
+  subscription.sink = direct != nullptr ? &direct->Handler() : nullptr;
+  subscription.eventSink = direct != nullptr ? direct->EventHandler() : nullptr;
   subscription.sinkMemberId = memberId;
 }
 
@@ -83,9 +138,14 @@ class clsRaiser::Walk {
     r.m_reach = m_outerReach;
     KeepBuffer(m_buffers.copy, m_copy);
     if (m_buffers.payload.capacity() > kKeptBufferCapacity) std::string().swap(m_buffers.payload);
-    if (m_buffers.sinkArgs) {
-      ReleaseLargeText((*m_buffers.sinkArgs)[kSinkDelivery]);
-      ReleaseLargeText((*m_buffers.sinkArgs)[kSinkCollect]);
+    if (m_buffers.sinks) {
+      SinkFrames& sinks = *m_buffers.sinks;
+      ReleaseLargeText(sinks.args[kSinkDelivery]);
+      ReleaseLargeText(sinks.args[kSinkCollect]);
+      if (sinks.event.Delivery.capacity() > kKeptBufferCapacity) {
+        std::string().swap(sinks.event.Delivery);
+      }
+      if (sinks.collect.capacity() > kKeptBufferCapacity) std::string().swap(sinks.collect);
     }
     if (r.m_depth == 0 && r.m_dead != 0) {
       r.Compact();
@@ -140,6 +200,7 @@ void clsRaiser::Free(Subscription& subscription) noexcept {
   SyncControl::Handler dying = std::exchange(subscription.handler, nullptr);
   const std::unique_ptr<DirectReceiver> dyingDirect = std::move(subscription.direct);
   subscription.sink = nullptr;
+  subscription.eventSink = nullptr;
   subscription.control = nullptr;
   subscription.released = false;
   subscription.nextFree = m_free;
@@ -222,38 +283,21 @@ void clsRaiser::DetachAll() noexcept {
   m_dead = 0;
 }
 
-SinkArguments& clsRaiser::SinkArgumentsOf(Buffers& buffers) {
-  if (!buffers.sinkArgs) [[unlikely]]
-    buffers.sinkArgs = NewSinkArguments();
-  return *buffers.sinkArgs;
+SinkFrames& clsRaiser::SinkFramesOf(Buffers& buffers) {
+  if (!buffers.sinks) [[unlikely]]
+    MakeSinkFrames(buffers);
+  return *buffers.sinks;
 }
 
-// One sink's event, in the frame every sink of this depth shares (see DirectReceiver): each
-// argument is set afresh, as the last sink may have assigned any of them, and Collect is
-// copied in and taken back only once the sink has returned.
-[[gnu::always_inline]] inline bool clsRaiser::ReceiveInSink(
-    const Subscription& subscription, SinkArguments& args, std::int32_t Handle, std::int32_t Msg,
-    std::int32_t Param1, std::int32_t Pram2, std::string_view Delivery, std::string& Collect) {
-  args[kSinkHandle] = Handle;
-  args[kSinkMsg] = Msg;
-  args[kSinkParam1] = Param1;
-  args[kSinkPram2] = Pram2;
-  args[kSinkDelivery].AssignText(Delivery);
-  args[kSinkCollect].AssignText(Collect);
-  args[kSinkCancel] = false;
-  const SinkHandler& handler = *subscription.sink;
-  if (handler) handler(subscription.sinkMemberId, args);
-  if (args[kSinkCollect].Type() != kSinkKinds[kSinkCollect] ||
-      args[kSinkCancel].Type() != kSinkKinds[kSinkCancel]) [[unlikely]] {
-    subscription.direct->Settle(args);
-  }
-  const std::string& answer = args[kSinkCollect].AsString();
-  if (!answer.empty()) {
-    Collect = answer;
-  } else if (!Collect.empty()) {
-    Collect.clear();
-  }
-  return args[kSinkCancel].AsBool();
+[[gnu::noinline]] void clsRaiser::MakeSinkFrames(Buffers& buffers) {
+  auto sinks = std::make_unique<SinkFrames>();
+  std::string room = AlignedRoom();
+  sinks->args[kSinkDelivery].SwapText(room);
+  room.reserve(kTextRoom);
+  sinks->args[kSinkCollect].SwapText(room);
+  sinks->event.Delivery = AlignedRoom();
+  sinks->collect.reserve(kTextRoom);
+  buffers.sinks = std::move(sinks);
 }
 
 void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
@@ -275,14 +319,16 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   // our own copy. A lone host reads the view before any handler has run.
   std::string_view source = Delivery;
   if (end > 1) source = payload.assign(Delivery);
-  SinkArguments* sinkArgs = nullptr;  // found when the first sink is reached
+  const SinkMessage message{Handle, Msg, Param1, Pram2, source, &Collect};
+  SinkFrames* frames = nullptr;  // found when the first sink is reached
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
     if (subscription->sink != nullptr) {
-      if (sinkArgs == nullptr) sinkArgs = &SinkArgumentsOf(buffers);
+      if (frames == nullptr) frames = &SinkFramesOf(buffers);
       const Pin pin(*this, *subscription);
-      if (ReceiveInSink(*subscription, *sinkArgs, Handle, Msg, Param1, Pram2, source, Collect)) {
+      if (subscription->eventSink != nullptr ? ReceiveInEventSink(*subscription, *frames, message)
+                                             : ReceiveInSink(*subscription, *frames, message)) {
         ++m_hub.glngCancelled;
         continue;
       }
@@ -291,7 +337,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
       e.Msg = Msg;
       e.Param1 = Param1;
       e.Pram2 = Pram2;
-      e.Delivery.assign(source);
+      Refill(e.Delivery, source);
       e.Cancel = false;
       const Pin pin(*this, *subscription);
       subscription->handler(e);

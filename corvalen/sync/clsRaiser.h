@@ -18,17 +18,37 @@ namespace corvalen {
 
 struct modRaiser;
 
+// The sinks' frames (see DirectReceiver), one set per nesting depth, refilled for each sink.
+// They start on a cache line, so that where the allocator places them does not decide how
+// many of the refilled arguments straddle two lines.
+struct alignas(64) SinkFrames {
+  SinkArguments args;
+  std::string collect;
+  CorvalenEvent event{0, 0, 0, 0, {}, collect};
+  SinkFrames() = default;
+  SinkFrames(const SinkFrames&) = delete;
+  SinkFrames& operator=(const SinkFrames&) = delete;
+};
+
+// One broadcast's message, as every sink receives it.
+struct SinkMessage {
+  std::int32_t Handle, Msg, Param1, Pram2;
+  std::string_view Delivery;
+  std::string* Collect;
+};
+
 // One control's place in the raiser: its host's handler, kept where no host can free it, so a
 // handler may destroy its own control (or replace its own handler) while it runs.
 struct Subscription {
   SyncControl::Handler handler;
-  std::unique_ptr<DirectReceiver> direct;  // when set, receives in place of `handler`
-  const SinkHandler* sink = nullptr;       // direct's handler, kept here for the walk
-  std::int32_t sinkMemberId = 0;           // the member id direct's handler is called with
-  SyncControl* control = nullptr;          // null once the control is gone
-  std::size_t slot = 0;                    // index in the raiser's listener list
-  std::uint32_t calls = 0;                 // calls of `handler` now running, nested ones included
-  bool released = false;  // no longer its control's: freed when the last call returns
+  std::unique_ptr<DirectReceiver> direct;           // when set, receives in place of `handler`
+  const SinkHandler* sink = nullptr;                // direct's handler, kept here for the walk
+  const SyncControl::Handler* eventSink = nullptr;  // direct's event handler, called instead
+  std::int32_t sinkMemberId = 0;                    // the member id direct's handler is called with
+  SyncControl* control = nullptr;                   // null once the control is gone
+  std::size_t slot = 0;                             // index in the raiser's listener list
+  std::uint32_t calls = 0;  // calls of `handler` now running, nested ones included
+  bool released = false;    // no longer its control's: freed when the last call returns
   Subscription* nextFree = nullptr;
 };
 
@@ -76,17 +96,15 @@ class clsRaiser {
   class Walk;
   class Pin;
   struct Buffers {
-    std::string payload;                      // the raiser's own copy of Delivery
-    std::string copy;                         // the hosts' copies, refilled for each host
-    std::unique_ptr<SinkArguments> sinkArgs;  // the sinks' arguments, refilled for each sink
+    std::string payload;                // the raiser's own copy of Delivery
+    std::string copy;                   // the hosts' copies, refilled for each host
+    std::unique_ptr<SinkFrames> sinks;  // made when the first sink is reached
   };
 
   void Replace(SyncControl& control, SyncControl::Handler handler, std::int32_t memberId,
                std::unique_ptr<DirectReceiver> direct);
-  static inline SinkArguments& SinkArgumentsOf(Buffers& buffers);
-  static bool ReceiveInSink(const Subscription& subscription, SinkArguments& args,
-                            std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
-                            std::int32_t Pram2, std::string_view Delivery, std::string& Collect);
+  static inline SinkFrames& SinkFramesOf(Buffers& buffers);
+  static void MakeSinkFrames(Buffers& buffers);
   Subscription* Acquire();
   void Free(Subscription& subscription) noexcept;
   void DropTrailingTombstones() noexcept;

@@ -4,15 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "corvalen/Error.h"
 #include "corvalen/Variant.h"
 #include "corvalen/catalogue/Catalogue.h"
+#include "corvalen/catalogue/CorvalenSink.h"
 #include "corvalen/catalogue/Dispatch.h"
-#include "corvalen/catalogue/EventSink.h"
 #include "corvalen/catalogue/MemberIds.h"
 
 namespace quillby::toolkit {
@@ -24,12 +23,8 @@ constexpr std::string_view kProgId = "Corvalen.SyncControl";
 constexpr std::size_t kTextRoom = 256;
 constexpr std::size_t kKeptTextCapacity = 64 * 1024;
 
-// The Corvalen event's arguments, in the event interface's order.
-enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
-
-std::int32_t Int32(const corvalen::Variant& value) {
-  return static_cast<std::int32_t>(value.AsInteger());
-}
+// SyncEvent's arguments, in the dispatch interface's order.
+enum SyncEventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect };
 
 // SyncEvent's arguments, kept from one call to the next, one array per nesting depth (a host's
 // handler may broadcast): refilling them in place takes no allocation once their texts have
@@ -62,10 +57,13 @@ class KeptArguments {
   KeptArguments& operator=(const KeptArguments&) = delete;
   ~KeptArguments() {
     --t_arguments.depth;
-    // A text grown by an unusually large payload is not kept for every later call.
-    if ((*m_args)[kDelivery].AsString().capacity() > kKeptTextCapacity) {
-      std::string released;
-      (*m_args)[kDelivery].SwapText(released);
+    // A text grown by an unusually large payload or answer is not kept for every later call.
+    for (const std::size_t kept : {kDelivery, kCollect}) {
+      corvalen::Variant& text = (*m_args)[kept];
+      if (text.AsString().capacity() > kKeptTextCapacity) {
+        std::string released;
+        text.SwapText(released);
+      }
     }
   }
 
@@ -93,35 +91,17 @@ void SyncHost::Attach() {
   if (m_control) return;
   auto control = std::make_unique<Control>();
   control->dispatch = corvalen::Catalogue::CreateObject(kProgId);
-  const corvalen::ClassInfo* cls = corvalen::Catalogue::FindClass(kProgId);
-  control->dispatch->Advise(std::make_shared<corvalen::EventSink>(
-      *cls->events, [this](std::int32_t memberId, std::span<corvalen::Variant> args) {
-        if (memberId != corvalen::kCorvalenId || !m_onCorvalen) return;
-        // Most deliveries in a cascade of closing screens change nothing: they are told apart
-        // before any text changes hands.
-        const std::int32_t handle = Int32(args[kHandle]);
-        const std::int32_t msg = Int32(args[kMsg]);
-        const std::int32_t param1 = Int32(args[kParam1]);
-        if (m_skip && m_skip(handle, msg, param1)) return;
-        // The sink's arguments are its own for this event: Delivery is lent to the event and
-        // taken back, and Collect is answered in place, so no text is copied.
-        corvalen::CorvalenEvent event{handle,
-                                      msg,
-                                      param1,
-                                      Int32(args[kPram2]),
-                                      {},
-                                      args[kCollect].TextRef(),
-                                      args[kCancel].AsBool()};
-        // Moved, not swapped: a swap of a text in its own room with one on the heap is a
-        // character copy and a dozen branches.
-        std::string& delivery = args[kDelivery].TextRef();
-        event.Delivery = std::move(delivery);
-        m_onCorvalen(event);
-        // The sink outlives this call even when the handler closed the screen; the host
-        // object does too (a screen is never deleted while one of its handlers runs).
-        delivery = std::move(event.Delivery);
-        args[kCancel] = event.Cancel;
-      }));
+  // The sink takes the event as a CorvalenEvent: no argument list is written out for it. Most
+  // deliveries in a cascade of closing screens change nothing: they are told apart before the
+  // handler is reached.
+  // Without a skip test the host's handler is the sink's own: one call less per delivery.
+  corvalen::CorvalenSink::Handler receive = m_onCorvalen;
+  if (m_onCorvalen && m_skip) {
+    receive = [this](corvalen::CorvalenEvent& event) {
+      if (!m_skip(event.Handle, event.Msg, event.Param1)) m_onCorvalen(event);
+    };
+  }
+  control->dispatch->Advise(std::make_shared<corvalen::CorvalenSink>(std::move(receive)));
   m_control = std::move(control);
 }
 
@@ -142,19 +122,17 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   args[kParam1] = Param1;
   args[kPram2] = Pram2;
   args[kDelivery].AssignText(Delivery);
-  // Collect is lent to the call and taken back; a call that raises answers nothing, and
-  // Invoke then leaves the argument as it was lent.
-  args[kCollect].SwapText(Collect);
-  struct Return {
-    corvalen::Variant& argument;
-    std::string& collect;
-    ~Return() { argument.SwapText(collect); }
-  } giveBack{args[kCollect], Collect};
+  // Collect is copied in and its answer copied back, each only when it differs: the usual
+  // Collect is empty or short, and a call that raises answers nothing, leaving it untouched.
+  args[kCollect].AssignText(Collect);
   // The broadcast may close this host's screen and so destroy the object it runs on:
   // nothing of m_control is touched once Invoke has returned.
-  const corvalen::Variant verdict =
-      m_control->dispatch->Invoke(corvalen::kSyncEventId, corvalen::InvokeKind::Method, args);
-  return verdict.AsBool();
+  const bool verdict =
+      m_control->dispatch->Invoke(corvalen::kSyncEventId, corvalen::InvokeKind::Method, args)
+          .AsBool();
+  const std::string& answer = args[kCollect].AsString();
+  if (answer.size() != Collect.size() || answer != Collect) Collect.assign(answer);
+  return verdict;
 }
 
 }  // namespace quillby::toolkit

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "corvalen/Error.h"
 #include "corvalen/catalogue/Catalogue.h"
+#include "corvalen/catalogue/CorvalenSink.h"
 #include "corvalen/catalogue/EventSink.h"
 #include "corvalen/sync/SyncControl.h"
 #include "tests/corvalen/ErrorNumber.h"
@@ -343,6 +345,143 @@ TEST(SyncControlDispatch, SinkOfAnotherKindGetsDeclaredTypesAndItsAnswersConvert
   EXPECT_FALSE(result.verdict);
   EXPECT_EQ(result.collect, "42");
   EXPECT_EQ(sink->seen, (std::vector<Variant>{3, 4, 10, 20, "<id>1</id>", "x", false}));
+}
+
+// A host whose sink takes the event as a CorvalenEvent.
+struct EventHost {
+  std::unique_ptr<Dispatch> control = Catalogue::CreateObject("Corvalen.SyncControl");
+  std::function<void(CorvalenEvent&)> onCorvalen;  // empty: the host ignores the event
+  struct Seen {
+    std::int32_t handle, msg, param1, pram2;
+    std::string delivery, collect;
+    bool cancel;
+  };
+  std::vector<Seen> received;
+
+  EventHost() {
+    control->Advise(std::make_shared<CorvalenSink>([this](CorvalenEvent& e) {
+      received.push_back({e.Handle, e.Msg, e.Param1, e.Pram2, e.Delivery, e.Collect, e.Cancel});
+      if (onCorvalen) onCorvalen(e);
+    }));
+  }
+};
+
+TEST(SyncControlDispatch, CorvalenSinkGetsTheEventAsArgumentSinksDoAndAnswersTheSameWay) {
+  Host a("A");
+  EventHost b;
+  Host c("C");
+  for (Host* h : {&a, &c}) AppendName(*h);
+  b.onCorvalen = [](CorvalenEvent& e) {
+    e.Collect += "B;";
+    e.Delivery = "changed";  // its own copy: later hosts still get the caller's
+    e.Cancel = e.Msg == 2;
+  };
+  const Broadcast accepted = SyncEvent(*a.control, 77, 1, "<id>1</id>", "start;");
+  EXPECT_TRUE(accepted.verdict);
+  EXPECT_EQ(accepted.collect, "start;A;B;C;");
+  ASSERT_EQ(b.received.size(), 1u);
+  const EventHost::Seen& seen = b.received[0];
+  EXPECT_EQ(std::tie(seen.handle, seen.msg, seen.param1, seen.pram2),
+            std::make_tuple(77, 1, 10, 20));
+  EXPECT_EQ(seen.delivery, "<id>1</id>");
+  EXPECT_EQ(seen.collect, "start;A;");  // what the hosts before it answered
+  EXPECT_FALSE(seen.cancel);
+  EXPECT_EQ(c.received[0][4], Variant("<id>1</id>"));
+
+  const Broadcast vetoed = SyncEvent(*c.control, 1, 2, "", "");
+  EXPECT_FALSE(vetoed.verdict);
+  EXPECT_EQ(vetoed.collect, "A;B;C;");
+  EXPECT_FALSE(b.received[1].cancel);  // Cancel starts false again
+
+  b.onCorvalen = [](CorvalenEvent& e) { e.Collect.clear(); };
+  EXPECT_EQ(SyncEvent(*a.control, 1, 1, "", "x;").collect, "C;");  // an emptied answer counts
+}
+
+TEST(SyncControlDispatch, CorvalenSinkThatRaisesAnswersNothingAndTheNextBroadcastIsWhole) {
+  Host a("A");
+  EventHost b;
+  Host c("C");
+  for (Host* h : {&a, &c}) AppendName(*h);
+  b.onCorvalen = [](CorvalenEvent& e) {
+    e.Collect += "B;";
+    e.Delivery += "tail";
+    e.Cancel = true;
+    throw Error(5, "failed in the host");
+  };
+  std::array<Variant, 6> args{1, 1, 10, 20, "<id>7</id>", "start;"};
+  EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030007, InvokeKind::Method, args); }), 5);
+  EXPECT_EQ(args[5], Variant("start;"));
+  EXPECT_TRUE(c.received.empty());
+
+  // A typed sender keeps what the hosts before the raising sink answered, as with any sink.
+  SyncControl typed([](CorvalenEvent& e) { e.Collect += "T;"; });
+  std::string collect = "s;";
+  EXPECT_EQ(ErrorNumberOf([&] { typed.SyncEvent(1, 1, 0, 0, "", collect); }), 5);
+  EXPECT_EQ(collect, "s;A;");
+
+  b.onCorvalen = {};
+  const Broadcast again = SyncEvent(*a.control, 3, 1, "<id>8</id>", "again;");
+  EXPECT_EQ(again.collect, "again;A;C;T;");
+  EXPECT_TRUE(again.verdict);
+  const EventHost::Seen& seen = b.received.back();
+  EXPECT_EQ(seen.delivery, "<id>8</id>");
+  EXPECT_EQ(seen.collect, "again;A;");
+  EXPECT_FALSE(seen.cancel);
+}
+
+TEST(SyncControlDispatch, NestedBroadcastFromACorvalenSinkKeepsTheOuterEvent) {
+  Host a("A");
+  EventHost b;
+  AppendName(a);
+  Broadcast inner{};
+  std::string outerDelivery;
+  b.onCorvalen = [&](CorvalenEvent& e) {
+    e.Collect += e.Msg == 1 ? "B-before;" : "b;";
+    if (e.Msg != 1) return;
+    inner = SyncEvent(*b.control, 2, 9, "<id>inner</id>", "inner;");
+    e.Collect += "B-after;";
+    outerDelivery = e.Delivery;
+  };
+  const Broadcast outer = SyncEvent(*a.control, 1, 1, "<id>outer</id>", "outer;");
+  EXPECT_EQ(inner.collect, "inner;A;b;");
+  EXPECT_EQ(outer.collect, "outer;A;B-before;B-after;");
+  EXPECT_EQ(outerDelivery, "<id>outer</id>");
+}
+
+TEST(SyncControlDispatch, CorvalenSinkCalledByMemberIdConvertsItsArgumentsAndAnswers) {
+  std::vector<EventHost::Seen> seen;
+  CorvalenSink sink([&](CorvalenEvent& e) {
+    seen.push_back({e.Handle, e.Msg, e.Param1, e.Pram2, e.Delivery, e.Collect, e.Cancel});
+    e.Collect += ";answered";
+    e.Cancel = true;
+  });
+  EXPECT_EQ(&sink.Interface(), Catalogue::FindInterface("__SyncControl"));
+  std::array<Variant, 7> args{"3", 4.0, 5, 6, 7, "x", false};
+  sink.Invoke(1, InvokeKind::Method, args);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(std::tie(seen[0].handle, seen[0].msg, seen[0].param1, seen[0].pram2),
+            std::make_tuple(3, 4, 5, 6));
+  EXPECT_EQ(seen[0].delivery, "7");
+  EXPECT_EQ(args[5], Variant("x;answered"));
+  EXPECT_EQ(args[6], Variant(true));
+  EXPECT_EQ(args[4], Variant(7));  // by value: left as it came
+
+  CorvalenSink ignoring({});
+  EXPECT_NO_THROW(ignoring.Invoke(1, InvokeKind::Method, args));
+  EXPECT_EQ(ErrorNumberOf([&] { ignoring.Invoke(2, InvokeKind::Method, args); }), 438);
+}
+
+TEST(SyncControlDispatch, CorvalenSinkMayDestroyItsOwnControlDuringTheEvent) {
+  EventHost a, b;
+  b.onCorvalen = [&](CorvalenEvent& e) {
+    b.control.reset();
+    e.Collect += "B;";
+  };
+  const Broadcast result = SyncEvent(*a.control, 1, 1, "", "");
+  EXPECT_TRUE(result.verdict);
+  EXPECT_EQ(result.collect, "B;");
+  EXPECT_EQ(SyncEvent(*a.control, 1, 1, "").collect, "");
+  EXPECT_EQ(b.received.size(), 1u);
 }
 
 }  // namespace
