@@ -16,6 +16,7 @@ class Form1 : public DetailScreen {
   void Form_Unload() override;
   void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
   bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const override;
+  toolkit::SyncHost::MessageKinds TakenMessages() const override;
 
  private:
   // MSG_FIND_DETAIL: a screen of the same card answers with its window handle and cancels.

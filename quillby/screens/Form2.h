@@ -48,6 +48,7 @@ class Form2 : public toolkit::Screen {
   void Form_Load() override;
   void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
   bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const override;
+  toolkit::SyncHost::MessageKinds TakenMessages() const override;
 
  private:
   // The handlings its table routes messages to.

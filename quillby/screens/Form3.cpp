@@ -130,6 +130,8 @@ bool Form3::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t
   return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
 }
 
+toolkit::SyncHost::MessageKinds Form3::TakenMessages() const { return Routes().routed.Kinds(); }
+
 void Form3::DetailClosed(corvalen::CorvalenEvent& /*event*/, const Card* /*card*/) { Show(); }
 
 void Form3::ApplyCommit(corvalen::CorvalenEvent& /*event*/, const Card* card) {

@@ -46,6 +46,7 @@ class Form3 : public toolkit::Screen {
   void Form_Unload() override;
   void SyncControl1_Corvalen(corvalen::CorvalenEvent& event) override;
   bool IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1) const override;
+  toolkit::SyncHost::MessageKinds TakenMessages() const override;
 
  private:
   // The current card as a payload, from the bound boxes (they show the current row).

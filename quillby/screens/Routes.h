@@ -7,6 +7,7 @@
 
 #include "corvalen/sync/SyncControl.h"
 #include "quillby/protocol/CardPayload.h"
+#include "quillby/toolkit/SyncHost.h"
 
 namespace quillby {
 
@@ -42,6 +43,7 @@ struct RoutedMessages {
     }
     return routed;
   }
+  constexpr toolkit::SyncHost::MessageKinds Kinds() const { return {bits, others}; }
   constexpr bool MayTake(std::int32_t Msg) const {
     return Msg >= 0 && Msg < 32 ? (bits >> Msg & 1U) != 0 : others;
   }

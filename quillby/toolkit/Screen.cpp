@@ -310,7 +310,7 @@ void Screen::Open(Screen* modalOwner) {
   m_state = State::Loading;
   runtime.Opened();
   try {
-    SyncControl1.Attach();
+    SyncControl1.Attach(TakenMessages());
   } catch (...) {
     Teardown();
     throw;

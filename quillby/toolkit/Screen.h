@@ -95,6 +95,10 @@ class Screen {
     (void)Param1;
     return false;
   }
+  // The kinds of message SyncControl1_Corvalen may act on, read when the screen opens; a
+  // broadcast of another kind is ignored, as IgnoresBroadcast must then say too. The default:
+  // every kind.
+  virtual SyncHost::MessageKinds TakenMessages() const { return {}; }
 
   // SyncEvent of SyncControl1 with this screen's hWnd as pHandle.
   bool SyncEvent(std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,

@@ -11,6 +11,16 @@
 
 namespace quillby::toolkit {
 
+// The kinds of message a host may act on: bit Msg for a Msg of 0 to 31, `others` for any
+// other. By default every kind.
+struct MessageKinds {
+  std::uint32_t bits = ~std::uint32_t{0};
+  bool others = true;
+  constexpr bool Has(std::int32_t Msg) const {
+    return Msg >= 0 && Msg < 32 ? (bits >> Msg & 1U) != 0 : others;
+  }
+};
+
 // Hosts one Corvalen sync control for a screen, the way the library's published identity
 // says: created by the program identifier "Corvalen.SyncControl", SyncEvent called through
 // its dispatch interface, its Corvalen event received through a sink for its event
@@ -22,6 +32,7 @@ class SyncHost {
   using Handler = std::function<void(corvalen::CorvalenEvent&)>;
   // Tells from Handle, Msg and Param1 alone that the host's handling would do nothing.
   using Skip = std::function<bool(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1)>;
+  using MessageKinds = toolkit::MessageKinds;
 
   // `onCorvalen` receives every broadcast while attached; Collect and Cancel written there
   // are the host's answer. A broadcast that `skip` (when given) names as one the handler would
@@ -32,8 +43,11 @@ class SyncHost {
   SyncHost& operator=(const SyncHost&) = delete;
 
   // Creates the control; it receives broadcasts from now on. Does nothing when attached.
+  // A broadcast of a kind not in `taken` is answered (Cancel false, Collect unchanged)
+  // without the skip test or the handler, and without reading anything of the host: with
+  // many hosts open, that is most deliveries, and each would otherwise wait on memory.
   // Raises the catalogue's error when the class cannot be created.
-  void Attach();
+  void Attach(MessageKinds taken = {});
   // Destroys the control at once, also from inside its own event: no later broadcast, and
   // no broadcast running now that has not yet reached it, reaches the host.
   void Detach();

@@ -19,6 +19,7 @@ class Routed : public Form {
  public:
   using Form::IgnoresBroadcast;
   using Form::SyncControl1_Corvalen;
+  using Form::TakenMessages;
 };
 
 // Everything a handler could change on a screen, the list's record set included.
@@ -101,6 +102,8 @@ class RoutingTest : public ScreensTest {
           const std::int32_t Handle = own ? screen.hWnd() : screen.hWnd() + 7;
           const bool skips = screen.IgnoresBroadcast(Handle, Msg, Param1);
           EXPECT_EQ(!skips, Takes(kind, Msg, Param1, own));
+          // A kind the screen's control drops unread must be one the screen skips.
+          EXPECT_TRUE(skips || screen.TakenMessages().Has(Msg));
           if (!skips) continue;
           ++skipped;
           for (const std::string& payload : payloads) {
