@@ -18,10 +18,7 @@ namespace corvalen::xmlprops {
 
 namespace {
 
-constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多すぎます。";
 constexpr std::string_view kTooManyInDocument = "文書の属性が多すぎます。";
-constexpr std::string_view kValueTooLong = "値が長すぎます。";
-constexpr std::string_view kNoDeclarations = "文書型宣言などの宣言は読み込めません。";
 constexpr std::string_view kNul = "NUL 文字は XML に書けません。";
 constexpr std::string_view kUnknownEncoding = "この文字符号化のファイルは読み込めません。";
 

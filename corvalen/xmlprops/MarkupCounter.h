@@ -13,11 +13,15 @@ namespace corvalen::xmlprops {
 // with the square of this number: 1,000 keeps the whole document's check under a few tenths
 // of a second at kMaxDocumentAttributes.
 inline constexpr std::size_t kMaxAttributes = 1'000;
+// Why an element with more is refused.
+inline constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多すぎます。";
 // The most attributes a whole document may have.
 inline constexpr std::size_t kMaxDocumentAttributes = 100'000;
 // The most namespace declarations in scope at once: libxml2 looks every element's and every
 // prefixed attribute's namespace up by walking all of them.
 inline constexpr std::size_t kMaxNamespacesInScope = 1'000;
+// Why a text or file with a document type or another declaration is refused.
+inline constexpr std::string_view kNoDeclarations = "文書型宣言などの宣言は読み込めません。";
 
 // Reads the raw bytes of a text or file before libxml2 does and refuses, before they are
 // parsed, what would make the parse cost more than its size: too many attributes in one

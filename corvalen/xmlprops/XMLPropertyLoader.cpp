@@ -23,7 +23,6 @@ constexpr std::string_view kDefaultItemsTag = "xmlpropertyloader_root";
 constexpr std::string_view kDefaultItemTag = "xmlpropertyloader_item";
 constexpr std::string_view kLoadFailed = "拡張プロパティの読み込みに失敗しました。";
 constexpr std::string_view kSource = "ExProperty";
-constexpr std::string_view kTooDeep = "入れ子が深すぎます。";
 
 // The properties a record usually has.
 constexpr std::size_t kUsualProps = 8;
@@ -192,7 +191,7 @@ struct XMLPropertyLoader::Impl {
       selected = parsed->SelectNodes(path);
     }
     // Flat form has a level fewer, so that AddData can put its properties into an item.
-    if (parsed->MaxDepth() > DepthLimit(path)) RaiseLoadFailed(kTooDeep);
+    if (parsed->MaxDepth() > DepthLimit(path)) RaiseLoadFailed(xmlprops::kTooDeep);
     mobjDoc = std::move(parsed);
     mobjItems = std::move(selected);
     mstrItemPath = std::move(path);
@@ -252,7 +251,8 @@ struct XMLPropertyLoader::Impl {
     for (const xmlNode* up = current->parent; up && up->type == XML_ELEMENT_NODE; up = up->parent) {
       ++depth;
     }
-    if (depth > DepthLimit(mstrItemPath)) throw Error(xmlprops::kErrDom, std::string(kTooDeep));
+    if (depth > DepthLimit(mstrItemPath))
+      throw Error(xmlprops::kErrDom, std::string(xmlprops::kTooDeep));
     xmlNode* element = mobjDoc->CreateElement(name);
     Props();
     mobjDoc->AppendChild(current, element);

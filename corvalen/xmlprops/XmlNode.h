@@ -28,11 +28,15 @@ bool IsXmlText(std::string_view text) noexcept;
 
 // The longest text node the parser reads back whole (libxml2's limit without XML_PARSE_HUGE).
 inline constexpr std::size_t kMaxValueLength = 10'000'000;
+// Why a text or file with a longer value is refused.
+inline constexpr std::string_view kValueTooLong = "値が長すぎます。";
 
 // The most levels a document nests, its root included, in list form; flat form has one fewer,
 // so that the level AddData adds in front of a record's properties always loads back. Below
 // libxml2's own limit (257), whichever path a text or file takes.
 inline constexpr int kMaxDepth = 256;
+// Why a record nested deeper is refused.
+inline constexpr std::string_view kTooDeep = "入れ子が深すぎます。";
 
 // The longest text or file that can be parsed (libxml2 takes its size as an int).
 inline constexpr std::size_t kMaxDocumentBytes = 2'147'483'647;

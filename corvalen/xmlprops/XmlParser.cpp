@@ -40,10 +40,6 @@ constexpr int kOptions =
 // its bytes a second time.
 constexpr int kTextOptions = kOptions | XML_PARSE_IGNORE_ENC;
 
-constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多すぎます。";
-constexpr std::string_view kValueTooLong = "値が長すぎます。";
-constexpr std::string_view kTooDeep = "入れ子が深すぎます。";
-constexpr std::string_view kNoDocumentType = "文書型宣言などの宣言は読み込めません。";
 constexpr std::string_view kFileTooLarge = "ファイルが大きすぎます。";
 constexpr std::string_view kFileChanged = "読み込みの間にファイルが変わりました。";
 
@@ -232,7 +228,7 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
 
 // A document type is refused as soon as its name is read, before an internal subset is.
 void OnDocumentType(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-  Refuse(static_cast<xmlParserCtxt*>(ctx), kNoDocumentType);
+  Refuse(static_cast<xmlParserCtxt*>(ctx), kNoDeclarations);
 }
 
 // The host's error handlers, process-wide ones included, never see our parses.
