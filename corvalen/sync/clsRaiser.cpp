@@ -45,6 +45,15 @@ std::string AlignedRoom() {
   copy.assign(text);
 }
 
+// A sink's answer becomes the caller's Collect; an empty one empties it.
+[[gnu::always_inline]] inline void TakeAnswer(std::string& Collect, const std::string& answer) {
+  if (!answer.empty()) {
+    Collect = answer;
+  } else if (!Collect.empty()) {
+    Collect.clear();
+  }
+}
+
 // One sink's event, in the frame every sink of this depth shares (see DirectReceiver): each
 // argument is set afresh, as the last sink may have assigned any of them, and Collect is
 // copied in and taken back only once the sink has returned.
@@ -66,11 +75,7 @@ std::string AlignedRoom() {
     subscription.direct->Settle(args);
   }
   const std::string& answer = args[kSinkCollect].AsString();
-  if (!answer.empty()) {
-    Collect = answer;
-  } else if (!Collect.empty()) {
-    Collect.clear();
-  }
+  TakeAnswer(Collect, answer);
   return args[kSinkCancel].AsBool();
 }
 
@@ -90,11 +95,7 @@ std::string AlignedRoom() {
   event.Cancel = false;
   const SyncControl::Handler& handler = *subscription.eventSink;
   if (handler) handler(event);
-  if (!answer.empty()) {
-    Collect = answer;
-  } else if (!Collect.empty()) {
-    Collect.clear();
-  }
+  TakeAnswer(Collect, answer);
   return event.Cancel;
 }
 
@@ -106,6 +107,10 @@ void SetSink(Subscription& subscription, std::int32_t memberId) noexcept {
 }
 
 // A sink's text grown by an unusually large payload or answer is not kept either.
+void ReleaseLargeText(std::string& text) noexcept {
+  if (text.capacity() > kKeptBufferCapacity) std::string().swap(text);
+}
+
 void ReleaseLargeText(Variant& text) noexcept {
   if (text.Type() == Variant::Kind::Text && text.AsString().capacity() > kKeptBufferCapacity) {
     std::string released;
@@ -137,15 +142,13 @@ class clsRaiser::Walk {
     --r.m_depth;
     r.m_reach = m_outerReach;
     KeepBuffer(m_buffers.copy, m_copy);
-    if (m_buffers.payload.capacity() > kKeptBufferCapacity) std::string().swap(m_buffers.payload);
+    ReleaseLargeText(m_buffers.payload);
     if (m_buffers.sinks) {
       SinkFrames& sinks = *m_buffers.sinks;
       ReleaseLargeText(sinks.args[kSinkDelivery]);
       ReleaseLargeText(sinks.args[kSinkCollect]);
-      if (sinks.event.Delivery.capacity() > kKeptBufferCapacity) {
-        std::string().swap(sinks.event.Delivery);
-      }
-      if (sinks.collect.capacity() > kKeptBufferCapacity) std::string().swap(sinks.collect);
+      ReleaseLargeText(sinks.event.Delivery);
+      ReleaseLargeText(sinks.collect);
     }
     if (r.m_depth == 0 && r.m_dead != 0) {
       r.Compact();

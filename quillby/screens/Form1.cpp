@@ -29,7 +29,7 @@ bool Form1::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t
   return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
 }
 
-toolkit::SyncHost::MessageKinds Form1::TakenMessages() const { return Routes().routed.Kinds(); }
+toolkit::SyncHost::MessageKinds Form1::TakenMessages() const { return Routes().routed; }
 
 void Form1::FindDetail(corvalen::CorvalenEvent& event, const Card* card) {
   if (IsSameCard(Text0.Text(), card->id)) {

@@ -110,7 +110,7 @@ bool Form2::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t
   return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
 }
 
-toolkit::SyncHost::MessageKinds Form2::TakenMessages() const { return Routes().routed.Kinds(); }
+toolkit::SyncHost::MessageKinds Form2::TakenMessages() const { return Routes().routed; }
 
 void Form2::Close(corvalen::CorvalenEvent& /*event*/, const Card* /*card*/) { Unload(); }
 

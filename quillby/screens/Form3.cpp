@@ -130,7 +130,7 @@ bool Form3::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t
   return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
 }
 
-toolkit::SyncHost::MessageKinds Form3::TakenMessages() const { return Routes().routed.Kinds(); }
+toolkit::SyncHost::MessageKinds Form3::TakenMessages() const { return Routes().routed; }
 
 void Form3::DetailClosed(corvalen::CorvalenEvent& /*event*/, const Card* /*card*/) { Show(); }
 

@@ -35,7 +35,7 @@ bool Form4::IgnoresBroadcast(std::int32_t Handle, std::int32_t Msg, std::int32_t
   return FindRoute(*this, Routes(), Handle, Msg, Param1) == nullptr;
 }
 
-toolkit::SyncHost::MessageKinds Form4::TakenMessages() const { return Routes().routed.Kinds(); }
+toolkit::SyncHost::MessageKinds Form4::TakenMessages() const { return Routes().routed; }
 
 void Form4::Select(corvalen::CorvalenEvent& event, const Card* card) {
   gstrXML = event.Delivery;

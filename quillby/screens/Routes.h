@@ -25,29 +25,19 @@ struct Route {
   void (Form::*handler)(corvalen::CorvalenEvent& event, const Card* card);
 };
 
-// The messages 0 to 31 some row of `routes` takes, one bit each, and whether a row takes
-// another.
-struct RoutedMessages {
-  std::uint32_t bits = 0;
-  bool others = false;
-
-  template <class Form>
-  static constexpr RoutedMessages Of(std::span<const Route<Form>> routes) {
-    RoutedMessages routed;
-    for (const Route<Form>& route : routes) {
-      if (route.msg >= 0 && route.msg < 32) {
-        routed.bits |= std::uint32_t{1} << route.msg;
-      } else {
-        routed.others = true;
-      }
+// The kinds of message some row of `routes` takes.
+template <class Form>
+constexpr toolkit::MessageKinds RoutedMessages(std::span<const Route<Form>> routes) {
+  toolkit::MessageKinds routed{0, false};
+  for (const Route<Form>& route : routes) {
+    if (route.msg >= 0 && route.msg < 32) {
+      routed.bits |= std::uint32_t{1} << route.msg;
+    } else {
+      routed.others = true;
     }
-    return routed;
   }
-  constexpr toolkit::SyncHost::MessageKinds Kinds() const { return {bits, others}; }
-  constexpr bool MayTake(std::int32_t Msg) const {
-    return Msg >= 0 && Msg < 32 ? (bits >> Msg & 1U) != 0 : others;
-  }
-};
+  return routed;
+}
 
 // A screen's whole reaction to the protocol. A message no row matches is ignored, and so is,
 // on a screen that skips its own messages, one that carries the screen's own window handle.
@@ -56,7 +46,7 @@ struct RouteTable {
   bool skipsOwnMessages;
   std::span<const Route<Form>> routes;
   // Made from the rows: most deliveries are of a message the screen takes in no row.
-  RoutedMessages routed = RoutedMessages::Of(routes);
+  toolkit::MessageKinds routed = RoutedMessages(routes);
 };
 
 // Param1 tests for the rows.
@@ -86,7 +76,7 @@ const Route<Form>* FindRoute(const Form& form, const RouteTable<Form>& table, st
                              std::int32_t Msg, std::int32_t Param1) {
   // The table first: most deliveries match no row, and then the screen's own handle, which
   // lies elsewhere in memory than the table, is not read at all.
-  if (!table.routed.MayTake(Msg)) return nullptr;
+  if (!table.routed.Has(Msg)) return nullptr;
   return MatchRoute(form, table, Handle, Msg, Param1);
 }
 

@@ -97,8 +97,7 @@ void SyncHost::Attach(MessageKinds taken) {
   // live inside the function object the hub calls), then by the skip test.
   // Without either the host's handler is the sink's own: one call less per delivery.
   corvalen::CorvalenSink::Handler receive = m_onCorvalen;
-  const bool allKinds = taken.bits == MessageKinds{}.bits && taken.others;
-  if (m_onCorvalen && (m_skip || !allKinds)) {
+  if (m_onCorvalen && (m_skip || !taken.Every())) {
     receive = [this, taken](corvalen::CorvalenEvent& event) {
       if (!taken.Has(event.Msg)) return;
       if (m_skip && m_skip(event.Handle, event.Msg, event.Param1)) return;

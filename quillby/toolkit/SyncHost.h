@@ -19,6 +19,7 @@ struct MessageKinds {
   constexpr bool Has(std::int32_t Msg) const {
     return Msg >= 0 && Msg < 32 ? (bits >> Msg & 1U) != 0 : others;
   }
+  constexpr bool Every() const { return bits == ~std::uint32_t{0} && others; }
 };
 
 // Hosts one Corvalen sync control for a screen, the way the library's published identity
