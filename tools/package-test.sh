@@ -112,7 +112,7 @@ cat >"$root/usr/local/bin/with-x" <<'EOF'
 #!/bin/sh
 set -eu
 rm -f /tmp/display
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>/tmp/display 2>/tmp/xvfb.log &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>/tmp/display 2>/tmp/xvfb.log &
 for i in $(seq 100); do [ -s /tmp/display ] && break; sleep 0.1; done
 [ -s /tmp/display ] || { cat /tmp/xvfb.log >&2; exit 1; }
 DISPLAY=:$(cat /tmp/display) "$@"
