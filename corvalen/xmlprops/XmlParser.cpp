@@ -111,6 +111,12 @@ struct Limits {
   // The path whose elements are gathered, if any, and those met so far.
   const XmlPath* gather = nullptr;
   NodeLog gathered;
+  // The path's names as the dictionary of `dict` holds them (null when it could not): the
+  // parser names every element with its dictionary's string, so an unprefixed name equals
+  // one of them exactly when it is the same pointer.
+  const xmlDict* dict = nullptr;
+  const xmlChar* first = nullptr;
+  const xmlChar* second = nullptr;
   bool outOfMemory = false;
 };
 
@@ -158,11 +164,61 @@ void OnCData(void* ctx, const xmlChar* value, int len) {
   CountText(ctxt, len);
 }
 
+// The shortest text the tree builder keeps in a node of its own allocation rather than in
+// the node itself (XML_PARSE_COMPACT).
+constexpr int kShortestOwnText = static_cast<int>(2 * sizeof(void*));
+
+void OutOfMemory(xmlParserCtxt* ctxt, Limits* limits) {
+  if (limits) limits->outOfMemory = true;
+  xmlStopParser(ctxt);
+}
+
+// Makes the first child of an element, a text node, as the tree builder makes it: a short text
+// in the node, a longer one in its own copy. False, and nothing done, where the tree builder
+// would do more (a long text of white space may be kept in its dictionary).
+bool AddFirstText(xmlParserCtxt* ctxt, Limits* limits, xmlNode* parent, const xmlChar* ch,
+                  int len) {
+  if (parent->children || ctxt->freeElems || !ctxt->dictNames || len < 0 ||
+      (ctxt->options & (XML_PARSE_COMPACT | XML_PARSE_BIG_LINES)) != XML_PARSE_COMPACT ||
+      (len >= kShortestOwnText && IS_BLANK_CH(ch[0]))) {
+    return false;
+  }
+  xmlNode* text = xmlNewText(nullptr);
+  if (!text) {
+    OutOfMemory(ctxt, limits);
+    return true;
+  }
+  if (len < kShortestOwnText) {
+    auto* inside = reinterpret_cast<xmlChar*>(&text->properties);
+    std::memcpy(inside, ch, static_cast<std::size_t>(len));
+    inside[len] = 0;
+    text->content = inside;
+  } else if (!(text->content = xmlStrndup(ch, len))) {
+    xmlFreeNode(text);
+    OutOfMemory(ctxt, limits);
+    return true;
+  }
+  if (ctxt->linenumbers && ctxt->input) {
+    text->line = static_cast<unsigned short>(std::min(ctxt->input->line, 65535));
+  }
+  parent->children = text;
+  parent->last = text;
+  text->parent = parent;
+  text->doc = parent->doc;
+  // What the tree builder keeps to append a next piece of the same text.
+  ctxt->nodelen = len;
+  ctxt->nodemem = len + 1;
+  return true;
+}
+
 // A text node made only of white space from the input is dropped after the parse, unless a
 // character reference wrote some of it: the nodes that may be are noted as they are made, so
 // that the document need not be walked for them.
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  // The tree builder keeps no text outside an element.
+  xmlNode* parent = ctxt->node;
+  if (!parent) return;
   // Read while ch is sure to live: a refusal below halts the parser, which lets its input go.
   // Most texts settle it at their first byte.
   const bool blank =
@@ -170,15 +226,24 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
       IsWhiteSpace(
           std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len))) &&
       !FromReference(ctxt, ch);
-  const xmlNode* before = ctxt->node ? ctxt->node->last : nullptr;
-  xmlSAX2Characters(ctx, ch, len);
-  CountText(ctxt, len);
-  if (ctxt->disableSAX) return;
-  xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
-  if (!last || last->type != XML_TEXT_NODE) return;
+  auto* limits = static_cast<Limits*>(ctxt->_private);
+  xmlNode* before = parent->last;
+  if (before || !AddFirstText(ctxt, limits, parent, ch, len)) xmlSAX2Characters(ctx, ch, len);
+  // Counted as CountText counts.
+  xmlNode* last = parent->last;
+  if (!limits || !last) return;
+  if (last != limits->textNode) {
+    limits->textNode = last;
+    limits->textLength = 0;
+  }
+  limits->textLength += static_cast<std::size_t>(len);
+  if (limits->textLength > kMaxValueLength) {
+    Refuse(ctxt, kValueTooLong);
+    return;
+  }
+  if (ctxt->disableSAX || last->type != XML_TEXT_NODE) return;
   if (last != before) {
-    auto* limits = static_cast<Limits*>(ctxt->_private);
-    if (blank && limits) {
+    if (blank) {
       Note(ctxt, limits, limits->blanks, last);
       last->_private = &kBlank;
     }
@@ -187,23 +252,94 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   }
 }
 
+// NameEquals(element, bytes), where name is bytes as the parse's dictionary holds it, if it
+// could.
+bool IsNamed(const xmlNode* element, const xmlChar* name, const std::string& bytes) {
+  if (element->ns && element->ns->prefix) return NameEquals(element, bytes);
+  return name ? element->name == name : NameEquals(element, bytes);
+}
+
+// True when the element about to be made under parent, unprefixed and named localname (from
+// the parser's dictionary), is one the gathered path selects.
+bool Selects(xmlParserCtxt* ctxt, Limits& limits, const xmlChar* localname, const xmlNode* parent) {
+  const XmlPath& path = *limits.gather;
+  if (limits.dict != ctxt->dict) {
+    limits.dict = ctxt->dict;
+    const auto intern = [&](const std::string& name) -> const xmlChar* {
+      if (!ctxt->dictNames || name.size() > INT_MAX) return nullptr;
+      return xmlDictLookup(ctxt->dict, reinterpret_cast<const xmlChar*>(name.data()),
+                           static_cast<int>(name.size()));
+    };
+    limits.first = intern(path.first);
+    limits.second = path.shape == XmlPath::Shape::NamedChild ? intern(path.second) : nullptr;
+  }
+  const auto named = [&](const xmlChar* name, const std::string& bytes) {
+    return name ? localname == name
+                : bytes == std::string_view(reinterpret_cast<const char*>(localname));
+  };
+  if (path.shape == XmlPath::Shape::Named) return named(limits.first, path.first);
+  if (path.shape == XmlPath::Shape::NamedChild && !named(limits.second, path.second)) {
+    return false;
+  }
+  return parent && parent->type == XML_ELEMENT_NODE && IsNamed(parent, limits.first, path.first);
+}
+
+// Makes and opens an element without attributes, namespace or prefix inside an element, as
+// xmlSAX2StartElementNs does for it, without the general steps that do nothing for it;
+// false when the case is not that simple, and the tree builder must make it.
+bool OpenPlainElement(xmlParserCtxt* ctxt, Limits* limits, const xmlChar* localname) {
+  xmlNode* parent = ctxt->node;
+  if (!parent || parent->type != XML_ELEMENT_NODE || parent->doc != ctxt->myDoc || !ctxt->myDoc ||
+      !ctxt->dictNames || ctxt->freeElems || ctxt->validate || ctxt->record_info) {
+    return false;
+  }
+  // The name is the dictionary's: the node keeps it, as the tree builder's node does.
+  xmlNode* element =
+      xmlNewDocNodeEatName(ctxt->myDoc, nullptr, const_cast<xmlChar*>(localname), nullptr);
+  if (!element) {
+    OutOfMemory(ctxt, limits);
+    return true;
+  }
+  if (ctxt->linenumbers && ctxt->input) {
+    element->line = static_cast<unsigned short>(std::min(ctxt->input->line, 65535));
+  }
+  ctxt->nodemem = -1;
+  if (nodePush(ctxt, element) < 0) {
+    xmlFreeNode(element);
+    return true;
+  }
+  // Appended as xmlAddChild appends an element to an element of the same document.
+  element->parent = parent;
+  if (!parent->children) {
+    parent->children = element;
+  } else {
+    parent->last->next = element;
+    element->prev = parent->last;
+  }
+  parent->last = element;
+  return true;
+}
+
 // The tree builder appends each attribute by walking the list built so far; an element
 // with more attributes than the limit stops the parse before that starts.
 void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
                     int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
                     int nb_defaulted, const xmlChar** attributes) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  // The same limits the count before parsing applies, for whatever it does not see.
-  const std::size_t count =
-      static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces);
   auto* limits = static_cast<Limits*>(ctxt->_private);
-  if (count > kMaxAttributes) {
-    Refuse(ctxt, kTooManyAttributes);
-    return;
-  }
-  if (limits && (limits->attributes += count) > kMaxDocumentAttributes) {
-    Refuse(ctxt, "文書の属性が多すぎます。");
-    return;
+  const bool plain = nb_attributes == 0 && nb_namespaces == 0 && !prefix && !uri;
+  if (!plain) {
+    // The same limits the count before parsing applies, for whatever it does not see.
+    const std::size_t count =
+        static_cast<std::size_t>(nb_attributes) + static_cast<std::size_t>(nb_namespaces);
+    if (count > kMaxAttributes) {
+      Refuse(ctxt, kTooManyAttributes);
+      return;
+    }
+    if (limits && (limits->attributes += count) > kMaxDocumentAttributes) {
+      Refuse(ctxt, "文書の属性が多すぎます。");
+      return;
+    }
   }
   // nsNr counts the prefix and name of every declaration in scope, this element's included.
   if (static_cast<std::size_t>(ctxt->nsNr) / 2 > kMaxNamespacesInScope) {
@@ -217,13 +353,32 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
     return;
   }
   if (limits && depth > limits->maxDepth) limits->maxDepth = depth;
-  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
-                        nb_defaulted, attributes);
+  xmlNode* parent = ctxt->node;
+  // Whether the path selects it is settled by the name before the element is made; a prefix
+  // needs the element's namespace, and so the element.
+  const bool gather = limits && limits->gather;
+  const bool selected = gather && !prefix && Selects(ctxt, *limits, localname, parent);
+  if (!plain || !OpenPlainElement(ctxt, limits, localname)) {
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
+                          nb_defaulted, attributes);
+  }
   // The new element is open now (unless memory ran out), with its parent and namespace.
-  if (limits && limits->gather && ctxt->nodeNr == depth && ctxt->node &&
-      limits->gather->Matches(ctxt->node, ctxt->node->parent)) {
+  if (!gather || ctxt->nodeNr != depth || !ctxt->node) return;
+  if (prefix ? limits->gather->Matches(ctxt->node, ctxt->node->parent) : selected) {
     Note(ctxt, limits, limits->gathered, ctxt->node);
   }
+}
+
+// Closes the element as xmlSAX2EndElementNs does when it records no positions and validates
+// nothing, which is all it does then.
+void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  if (ctxt->record_info || ctxt->validate) {
+    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+    return;
+  }
+  ctxt->nodemem = -1;
+  nodePop(ctxt);
 }
 
 // A document type is refused as soon as its name is read, before an internal subset is.
@@ -358,6 +513,7 @@ xmlParserCtxt* XmlParser::Context() {
     m_ctxt->sax->ignorableWhitespace = OnCharacters;
     m_ctxt->sax->serror = IgnoreError;
     m_ctxt->sax->startElementNs = OnStartElement;
+    m_ctxt->sax->endElementNs = OnEndElement;
     m_ctxt->sax->cdataBlock = OnCData;
     m_ctxt->sax->internalSubset = OnDocumentType;
   }
