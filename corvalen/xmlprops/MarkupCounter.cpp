@@ -32,9 +32,16 @@ constexpr auto kTagStops = [] {
   return stops;
 }();
 
-bool NameStart(std::uint32_t c) noexcept {
+constexpr bool NameStart(std::uint32_t c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
+
+// The bytes after a '<' that open a start or an end tag.
+constexpr auto kTagOpeners = [] {
+  std::array<bool, 256> openers{};
+  for (std::uint32_t c = 0; c < 256; ++c) openers[c] = NameStart(c) || c == '/';
+  return openers;
+}();
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -150,6 +157,50 @@ const char* FindTagEnd(const char* p, const char* end) noexcept {
   while (p < end && *p != '>' && *p != '<') ++p;
   return p;
 }
+
+#if defined(__SSE2__)
+// Where '<', '>', and the quotes and '=' that only a start tag's count reads, are among 64
+// bytes.
+struct Marks {
+  std::uint64_t less;
+  std::uint64_t greater;
+  std::uint64_t inTag;
+};
+
+// Sixteen bytes at p + at: their bits in the three sets, added to marks.
+template <int at>
+void Mark(const char* p, Marks& marks) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+  const auto bits = [](__m128i hits) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << at;
+  };
+  marks.less |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  marks.greater |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  marks.inTag |= bits(_mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
+}
+
+Marks MarksOf(const char* p) noexcept {
+  Marks marks{0, 0, 0};
+  Mark<0>(p, marks);
+  Mark<16>(p, marks);
+  Mark<32>(p, marks);
+  Mark<48>(p, marks);
+  return marks;
+}
+
+// For each bit, whether an odd number of the bits up to it are set.
+std::uint64_t OddSoFar(std::uint64_t x) noexcept {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+#endif
 
 }  // namespace
 
@@ -290,6 +341,43 @@ const char* MarkupCounter::SkipMarkup(const char* p, const char* end) noexcept {
   State state = m_state;
   bool opened = false;
   while (p < end) {
+#if defined(__SSE2__)
+    // Most runs of 64 bytes are plain: every '<' opens a start or end tag, every '>' closes
+    // the tag it stands in, and no quote or '=' stands inside a tag. The state after one is
+    // settled by its last '<' or '>'; any other is gone through a step at a time below. The
+    // byte after the last '<' is always there to read.
+    if (end - p > 64 &&
+        (state == State::Content || state == State::Tag || state == State::EndTag)) {
+      const Marks marks = MarksOf(p);
+      const std::uint64_t events = marks.less | marks.greater;
+      if (!events && state == State::Content) {
+        // A long text: memchr finds its end faster.
+        p = FindLess(p + 64, end);
+        continue;
+      }
+      // The bytes after which a tag is open.
+      const std::uint64_t inside =
+          OddSoFar(events) ^ (state == State::Content ? 0 : ~std::uint64_t{0});
+      bool plain = !((marks.less & ~inside) | (marks.greater & inside) | (marks.inTag & inside));
+      for (std::uint64_t opening = marks.less; plain && opening; opening &= opening - 1) {
+        plain = kTagOpeners[static_cast<unsigned char>(p[__builtin_ctzll(opening) + 1])];
+      }
+      if (plain) {
+        if (!(inside >> 63)) {
+          state = State::Content;
+        } else if (marks.less) {
+          if (p[64 - __builtin_clzll(marks.less)] == '/') {
+            state = State::EndTag;
+          } else {
+            state = State::Tag;
+            opened = true;
+          }
+        }
+        p += 64;
+        continue;
+      }
+    }
+#endif
     if (state == State::Content) {
       const char* lt = FindLess(p, end);
       if (end - lt < 2) {

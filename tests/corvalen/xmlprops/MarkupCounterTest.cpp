@@ -40,6 +40,15 @@ std::string Element(int attributes, std::string_view value = "v") {
   return text + "/></r>";
 }
 
+// Records as a list holds them: long runs of plain tags and texts, read 64 bytes at a time.
+std::string Records(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "<i><id>" + std::to_string(i) + "</id><n>山田 太郎</n><a>東京都 1-1</a><e/></i>";
+  }
+  return text;
+}
+
 struct CountCase {
   const char* label;
   std::string text;
@@ -90,7 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"a_declaration_inside_the_root", "<r><!ENTITY e 'x'></r>", true},
         CountCase{"a_document_type", "<!DOCTYPE r><r/>", true},
         CountCase{"a_nul_in_a_tag_name", std::string("<r><ab\0c/></r>", 13), true},
-        CountCase{"a_nul_after_the_root", std::string("<r/>\0<r/>", 9), true}),
+        CountCase{"a_nul_after_the_root", std::string("<r/>\0<r/>", 9), true},
+        CountCase{"runs_of_records", "<r>" + Records(5) + "</r>", false},
+        CountCase{"markup_between_runs_of_records",
+                  "<r>" + Records(2) + "<a x='1' y=\"2\">t</a><!-- c > = ' --><?p x?>" +
+                      "<![CDATA[<a>]]>a > b = \"c\"</b ' = \">" + Records(2) + "</r>",
+                  false},
+        CountCase{"a_declaration_after_runs_of_records",
+                  "<r>" + Records(3) + "<!ENTITY e 'x'>" + Records(1) + "</r>", true},
+        CountCase{"attributes_after_runs_of_records", "<r>" + Records(3) + Element(1'001).substr(3),
+                  true}),
     [](const ::testing::TestParamInfo<CountCase>& instance) { return instance.param.label; });
 
 // Values and sections are measured as the parser keeps them: a reference is one character, a
