@@ -176,8 +176,8 @@ void OutOfMemory(xmlParserCtxt* ctxt, Limits* limits) {
 // Makes the first child of an element, a text node, as the tree builder makes it: a short text
 // in the node, a longer one in its own copy. False, and nothing done, where the tree builder
 // would do more (a long text of white space may be kept in its dictionary).
-bool AddFirstText(xmlParserCtxt* ctxt, Limits* limits, xmlNode* parent, const xmlChar* ch,
-                  int len) {
+[[gnu::always_inline]] inline bool AddFirstText(xmlParserCtxt* ctxt, Limits* limits,
+                                                xmlNode* parent, const xmlChar* ch, int len) {
   if (parent->children || ctxt->freeElems || !ctxt->dictNames || len < 0 ||
       (ctxt->options & (XML_PARSE_COMPACT | XML_PARSE_BIG_LINES)) != XML_PARSE_COMPACT ||
       (len >= kShortestOwnText && IS_BLANK_CH(ch[0]))) {
@@ -219,6 +219,19 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   // The tree builder keeps no text outside an element.
   xmlNode* parent = ctxt->node;
   if (!parent) return;
+  auto* limits = static_cast<Limits*>(ctxt->_private);
+  xmlNode* before = parent->last;
+  if (!before && limits && len > 0 && ch[0] != ' ' && ch[0] != '\t' && ch[0] != '\r' &&
+      ch[0] != '\n') {
+    // Most texts: a value, its element's first child, and not blank; only its length counts.
+    if (!AddFirstText(ctxt, limits, parent, ch, len)) xmlSAX2Characters(ctx, ch, len);
+    if (xmlNode* made = parent->last) {
+      limits->textNode = made;
+      limits->textLength = static_cast<std::size_t>(len);
+      if (limits->textLength > kMaxValueLength) Refuse(ctxt, kValueTooLong);
+    }
+    return;
+  }
   // Read while ch is sure to live: a refusal below halts the parser, which lets its input go.
   // Most texts settle it at their first byte.
   const bool blank =
@@ -226,8 +239,6 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
       IsWhiteSpace(
           std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len))) &&
       !FromReference(ctxt, ch);
-  auto* limits = static_cast<Limits*>(ctxt->_private);
-  xmlNode* before = parent->last;
   if (before || !AddFirstText(ctxt, limits, parent, ch, len)) xmlSAX2Characters(ctx, ch, len);
   // Counted as CountText counts.
   xmlNode* last = parent->last;
