@@ -272,7 +272,8 @@ bool IsNamed(const xmlNode* element, const xmlChar* name, const std::string& byt
 
 // True when the element about to be made under parent, unprefixed and named localname (from
 // the parser's dictionary), is one the gathered path selects.
-bool Selects(xmlParserCtxt* ctxt, Limits& limits, const xmlChar* localname, const xmlNode* parent) {
+[[gnu::always_inline]] inline bool Selects(xmlParserCtxt* ctxt, Limits& limits,
+                                           const xmlChar* localname, const xmlNode* parent) {
   const XmlPath& path = *limits.gather;
   if (limits.dict != ctxt->dict) {
     limits.dict = ctxt->dict;
@@ -363,18 +364,30 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
     Refuse(ctxt, kTooDeep);
     return;
   }
-  if (limits && depth > limits->maxDepth) limits->maxDepth = depth;
-  xmlNode* parent = ctxt->node;
-  // Whether the path selects it is settled by the name before the element is made; a prefix
-  // needs the element's namespace, and so the element.
-  const bool gather = limits && limits->gather;
-  const bool selected = gather && !prefix && Selects(ctxt, *limits, localname, parent);
-  if (!plain || !OpenPlainElement(ctxt, limits, localname)) {
+  if (!limits) {
     xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
                           nb_defaulted, attributes);
+    return;
   }
-  // The new element is open now (unless memory ran out), with its parent and namespace.
-  if (!gather || ctxt->nodeNr != depth || !ctxt->node) return;
+  if (depth > limits->maxDepth) limits->maxDepth = depth;
+  if (plain) {
+    // Whether the path selects it is settled by the name before the element is made.
+    const bool selected = limits->gather && Selects(ctxt, *limits, localname, ctxt->node);
+    if (!OpenPlainElement(ctxt, limits, localname)) {
+      xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
+                            nb_defaulted, attributes);
+    }
+    // The new element is open now, unless memory ran out.
+    if (selected && ctxt->nodeNr == depth && ctxt->node) {
+      Note(ctxt, limits, limits->gathered, ctxt->node);
+    }
+    return;
+  }
+  // A prefix needs the element's namespace, and so the element.
+  const bool selected = limits->gather && !prefix && Selects(ctxt, *limits, localname, ctxt->node);
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nb_namespaces, namespaces, nb_attributes,
+                        nb_defaulted, attributes);
+  if (!limits->gather || ctxt->nodeNr != depth || !ctxt->node) return;
   if (prefix ? limits->gather->Matches(ctxt->node, ctxt->node->parent) : selected) {
     Note(ctxt, limits, limits->gathered, ctxt->node);
   }
