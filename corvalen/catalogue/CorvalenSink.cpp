@@ -11,6 +11,9 @@ namespace corvalen {
 
 CorvalenSink::CorvalenSink(Handler handler) : m_handler(std::move(handler)) {}
 
+CorvalenSink::CorvalenSink(MessageKinds taken, Handler handler)
+    : m_handler(std::move(handler)), m_taken(taken) {}
+
 CorvalenSink::~CorvalenSink() = default;
 
 const InterfaceInfo& CorvalenSink::Interface() const {
@@ -29,7 +32,8 @@ Variant CorvalenSink::InvokeMember(const MemberInfo&, std::span<Variant> args) {
                       args[kSinkCollect].TextRef(),
                       args[kSinkCancel].AsBool()};
   args[kSinkDelivery].SwapText(event.Delivery);
-  if (m_handler) m_handler(event);
+  // A kind it does not take: as a handler that returns at once.
+  if (m_handler && m_taken.Has(event.Msg)) m_handler(event);
   args[kSinkCancel] = event.Cancel;
   return {};
 }

@@ -14,6 +14,7 @@
 #include "corvalen/Variant.h"
 #include "corvalen/catalogue/Dispatch.h"
 #include "corvalen/catalogue/TypeInfo.h"
+#include "corvalen/sync/MessageKinds.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {
@@ -25,6 +26,11 @@ namespace corvalen {
 /// copy, Collect and Cancel written in the handler are its answer, and a handler that raises
 /// answers nothing (Collect as the sinks before it left it). Called through Invoke with the
 /// event's member id and arguments, it does the same on them.
+///
+/// A sink made with the kinds of message it takes is not called for the others: such a
+/// message is answered as by a handler that returns at once (no cancel, Collect as the sinks
+/// before it left it), and the hub passes over the sink without reaching the handler. With
+/// many hosts that each take a few kinds, that is most deliveries.
 class CORVALEN_EXPORT CorvalenSink final : public Dispatch {
  public:
   /// Receives the event; Collect and Cancel written there are the sink's answer.
@@ -32,6 +38,8 @@ class CORVALEN_EXPORT CorvalenSink final : public Dispatch {
 
   /// A sink whose handler receives every Corvalen event; an empty handler ignores them.
   explicit CorvalenSink(Handler handler);
+  /// A sink whose handler receives only the events whose Msg is of a kind in `taken`.
+  CorvalenSink(MessageKinds taken, Handler handler);
   ~CorvalenSink() override;
 
   /// __SyncControl.
@@ -45,6 +53,7 @@ class CORVALEN_EXPORT CorvalenSink final : public Dispatch {
   friend class SyncControlDispatch;
 
   Handler m_handler;
+  MessageKinds m_taken;
 };
 
 }  // namespace corvalen

@@ -31,10 +31,13 @@ using detail::kSyncEventParams;
 class SinkReceiver final : public DirectReceiver {
  public:
   // ownHandler: the handler of `sink` when it is an EventSink, else null; eventHandler: its
-  // handler when it is a CorvalenSink, else null.
+  // handler when it is a CorvalenSink, else null; taken: the kinds that handler takes.
   SinkReceiver(std::shared_ptr<Dispatch> sink, const SinkHandler* ownHandler,
-               const SyncControl::Handler* eventHandler)
-      : m_sink(std::move(sink)), m_handler(ownHandler), m_eventHandler(eventHandler) {
+               const SyncControl::Handler* eventHandler, MessageKinds taken)
+      : m_sink(std::move(sink)),
+        m_handler(ownHandler),
+        m_eventHandler(eventHandler),
+        m_taken(taken) {
     if (m_handler == nullptr) {
       m_invoke = [sink = m_sink.get()](std::int32_t memberId, std::span<Variant> args) {
         sink->Invoke(memberId, InvokeKind::Method, args);
@@ -45,6 +48,7 @@ class SinkReceiver final : public DirectReceiver {
 
   const SinkHandler& Handler() const noexcept override { return *m_handler; }
   const SyncControl::Handler* EventHandler() const noexcept override { return m_eventHandler; }
+  MessageKinds Kinds() const noexcept override { return m_taken; }
 
   void Settle(SinkArguments& args) const override {
     detail::SettleByRef<kCorvalenParams>(args.data(), Dispatch::Coerce,
@@ -55,6 +59,7 @@ class SinkReceiver final : public DirectReceiver {
   std::shared_ptr<Dispatch> m_sink;
   const SinkHandler* m_handler;
   const SyncControl::Handler* m_eventHandler;
+  MessageKinds m_taken;
   SinkHandler m_invoke;  // for a sink not of our own: the call by member id
 };
 
@@ -77,9 +82,10 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
   const SinkHandler* ownHandler = own != nullptr ? &own->m_handler : nullptr;
   auto* const typed = dynamic_cast<CorvalenSink*>(sink.get());
   const SyncControl::Handler* eventHandler = typed != nullptr ? &typed->m_handler : nullptr;
+  const MessageKinds taken = typed != nullptr ? typed->m_taken : MessageKinds{};
   clsRaiser::ReplaceDirect(
       m_control, kCorvalenId,
-      std::make_unique<SinkReceiver>(std::move(sink), ownHandler, eventHandler));
+      std::make_unique<SinkReceiver>(std::move(sink), ownHandler, eventHandler, taken));
 }
 
 void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "corvalen/Variant.h"
+#include "corvalen/sync/MessageKinds.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {
@@ -37,6 +38,19 @@ inline constexpr std::array<Variant::Kind, kSinkArguments> kSinkKinds{
 // as answers.
 using SinkHandler = std::function<void(std::int32_t memberId, std::span<Variant> args)>;
 
+// MessageKinds as one mask: bit Msg for a Msg of 0 to 31, bit 32 for any other. A receiver
+// takes a message when its mask and the message's kind bit meet.
+using KindMask = std::uint64_t;
+inline constexpr std::uint32_t kOtherKinds = 32;
+constexpr KindMask MaskOf(MessageKinds kinds) noexcept {
+  return KindMask{kinds.bits} | KindMask{kinds.others} << kOtherKinds;
+}
+constexpr KindMask KindBitOf(std::int32_t Msg) noexcept {
+  return KindMask{1} << (static_cast<std::uint32_t>(Msg) < kOtherKinds
+                             ? static_cast<std::uint32_t>(Msg)
+                             : kOtherKinds);
+}
+
 // A host's event sink as the library attaches it to a control, with the member id of the
 // event it receives.
 //
@@ -49,7 +63,9 @@ using SinkHandler = std::function<void(std::int32_t memberId, std::span<Variant>
 // assign anything in it. A sink that raises answers nothing, whichever frame it was given:
 // the caller's Collect stays as the sinks before it left it, no tally counts it, and the
 // exception ends the broadcast and reaches the caller of SyncEvent. The hub keeps the receiver
-// alive while its handler runs.
+// alive while its handler runs. A message of a kind the receiver does not take (Kinds())
+// reaches no handler: the hub counts it answered without cancel and leaves Collect as it was,
+// which is what a handler that returns at once gives.
 class DirectReceiver {
  public:
   virtual ~DirectReceiver() = default;
@@ -61,6 +77,8 @@ class DirectReceiver {
   // For a sink that takes the event as a CorvalenEvent: its handler, called in place of
   // Handler() and living as long as the receiver. Null for the others.
   virtual const SyncControl::Handler* EventHandler() const noexcept { return nullptr; }
+  // The kinds of message the handler is called for; asked once, when the hub subscribes it.
+  virtual MessageKinds Kinds() const noexcept { return {}; }
   // Brings a Collect the handler left in another kind back to text, and a Cancel back to a
   // Boolean. Raises the conversion's error, which then ends the broadcast as a raising sink
   // does.

@@ -104,6 +104,7 @@ void SetSink(Subscription& subscription, std::int32_t memberId) noexcept {
   subscription.sink = direct != nullptr ? &direct->Handler() : nullptr;
   subscription.eventSink = direct != nullptr ? direct->EventHandler() : nullptr;
   subscription.sinkMemberId = memberId;
+  subscription.takes = direct != nullptr ? MaskOf(direct->Kinds()) : ~KindMask{0};
 }
 
 // A sink's text grown by an unusually large payload or answer is not kept either.
@@ -328,6 +329,11 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
     if (subscription->sink != nullptr) {
+      // A sink passed by for the message's kind answers as a handler that returns at once.
+      if ((subscription->takes & KindBitOf(Msg)) == 0) {
+        ++m_hub.glngAccepted;
+        continue;
+      }
       if (frames == nullptr) frames = &SinkFramesOf(buffers);
       const Pin pin(*this, *subscription);
       if (subscription->eventSink != nullptr ? ReceiveInEventSink(*subscription, *frames, message)

@@ -43,6 +43,7 @@ struct Subscription {
   SyncControl::Handler handler;
   std::unique_ptr<DirectReceiver> direct;           // when set, receives in place of `handler`
   const SinkHandler* sink = nullptr;                // direct's handler, kept here for the walk
+  KindMask takes = ~KindMask{0};                    // direct's kinds: the others pass it by
   const SyncControl::Handler* eventSink = nullptr;  // direct's event handler, called instead
   std::int32_t sinkMemberId = 0;                    // the member id direct's handler is called with
   SyncControl* control = nullptr;                   // null once the control is gone

@@ -93,18 +93,17 @@ void SyncHost::Attach(MessageKinds taken) {
   control->dispatch = corvalen::Catalogue::CreateObject(kProgId);
   // The sink takes the event as a CorvalenEvent: no argument list is written out for it. Most
   // deliveries in a cascade of closing screens change nothing: they are told apart before the
-  // handler is reached, first by kind from the sink's own copy of `taken` (small enough to
-  // live inside the function object the hub calls), then by the skip test.
-  // Without either the host's handler is the sink's own: one call less per delivery.
+  // handler is reached, first by kind, by the hub itself from the sink's `taken` (it never
+  // reaches the host), then by the skip test.
+  // Without a skip test the host's handler is the sink's own: one call less per delivery.
   corvalen::CorvalenSink::Handler receive = m_onCorvalen;
-  if (m_onCorvalen && (m_skip || !taken.Every())) {
-    receive = [this, taken](corvalen::CorvalenEvent& event) {
-      if (!taken.Has(event.Msg)) return;
-      if (m_skip && m_skip(event.Handle, event.Msg, event.Param1)) return;
+  if (m_onCorvalen && m_skip) {
+    receive = [this](corvalen::CorvalenEvent& event) {
+      if (m_skip(event.Handle, event.Msg, event.Param1)) return;
       m_onCorvalen(event);
     };
   }
-  control->dispatch->Advise(std::make_shared<corvalen::CorvalenSink>(std::move(receive)));
+  control->dispatch->Advise(std::make_shared<corvalen::CorvalenSink>(taken, std::move(receive)));
   m_control = std::move(control);
 }
 

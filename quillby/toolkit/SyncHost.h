@@ -7,20 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "corvalen/sync/MessageKinds.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace quillby::toolkit {
 
-// The kinds of message a host may act on: bit Msg for a Msg of 0 to 31, `others` for any
-// other. By default every kind.
-struct MessageKinds {
-  std::uint32_t bits = ~std::uint32_t{0};
-  bool others = true;
-  constexpr bool Has(std::int32_t Msg) const {
-    return Msg >= 0 && Msg < 32 ? (bits >> Msg & 1U) != 0 : others;
-  }
-  constexpr bool Every() const { return bits == ~std::uint32_t{0} && others; }
-};
+// The kinds of message a host may act on (see corvalen::MessageKinds).
+using MessageKinds = corvalen::MessageKinds;
 
 // Hosts one Corvalen sync control for a screen, the way the library's published identity
 // says: created by the program identifier "Corvalen.SyncControl", SyncEvent called through

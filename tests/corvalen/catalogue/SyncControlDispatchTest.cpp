@@ -358,11 +358,18 @@ struct EventHost {
   };
   std::vector<Seen> received;
 
-  EventHost() {
-    control->Advise(std::make_shared<CorvalenSink>([this](CorvalenEvent& e) {
+  EventHost() { control->Advise(std::make_shared<CorvalenSink>(Recorder())); }
+  // A sink that takes only the kinds in `taken`.
+  explicit EventHost(MessageKinds taken) {
+    control->Advise(std::make_shared<CorvalenSink>(taken, Recorder()));
+  }
+
+ private:
+  CorvalenSink::Handler Recorder() {
+    return [this](CorvalenEvent& e) {
       received.push_back({e.Handle, e.Msg, e.Param1, e.Pram2, e.Delivery, e.Collect, e.Cancel});
       if (onCorvalen) onCorvalen(e);
-    }));
+    };
   }
 };
 
@@ -469,6 +476,105 @@ TEST(SyncControlDispatch, CorvalenSinkCalledByMemberIdConvertsItsArgumentsAndAns
   CorvalenSink ignoring({});
   EXPECT_NO_THROW(ignoring.Invoke(1, InvokeKind::Method, args));
   EXPECT_EQ(ErrorNumberOf([&] { ignoring.Invoke(2, InvokeKind::Method, args); }), 438);
+}
+
+TEST(SyncControlDispatch, CorvalenSinkIsCalledOnlyForItsKindsAndAnswersTheOthersAsIfItReturned) {
+  SyncControl first([](CorvalenEvent& e) { e.Collect += "1;"; });
+  EventHost low(MessageKinds{1U << 2 | 1U << 5, false});
+  Host a("A");
+  EventHost high(MessageKinds{0, true});  // only kinds outside 0 to 31
+  SyncControl last([](CorvalenEvent& e) { e.Collect += "L;"; });
+  low.onCorvalen = [](CorvalenEvent& e) {
+    e.Collect += "low;";
+    e.Cancel = e.Param1 == 1;
+  };
+  high.onCorvalen = [](CorvalenEvent& e) {
+    e.Collect += "high;";
+    e.Cancel = e.Param1 == 1;
+  };
+  a.onCorvalen = [](std::span<Variant> args) {
+    args[5] = args[5].AsString() + "A;";
+    args[6] = args[2].AsInteger() == 2;
+  };
+  // Param1 1: the kinded sinks' handlers cancel; 2: A cancels.
+  const struct Row {
+    std::int32_t msg, param1;
+    bool lowCalled, highCalled;
+    std::string collect;
+    bool verdict;
+  } rows[] = {
+      {2, 0, true, false, "s;1;low;A;L;", true},    {5, 1, true, false, "s;1;low;A;L;", false},
+      {3, 1, false, false, "s;1;A;L;", true},   // passed by: no cancel from its handler
+      {3, 2, false, false, "s;1;A;L;", false},  // another's cancel still counts
+      {0, 1, false, false, "s;1;A;L;", true},       {31, 1, false, false, "s;1;A;L;", true},
+      {32, 1, false, true, "s;1;A;high;L;", false}, {40, 0, false, true, "s;1;A;high;L;", true},
+      {-1, 0, false, true, "s;1;A;high;L;", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("Msg " + std::to_string(row.msg) + ", Param1 " + std::to_string(row.param1));
+    const std::size_t lowBefore = low.received.size(), highBefore = high.received.size();
+    std::array<Variant, 6> args{7, row.msg, row.param1, 0, "<id>1</id>", "s;"};
+    const Variant verdict = a.control->Invoke(0x60030007, InvokeKind::Method, args);
+    EXPECT_EQ(verdict, Variant(row.verdict));
+    EXPECT_EQ(args[5], Variant(row.collect));
+    ASSERT_EQ(low.received.size(), lowBefore + (row.lowCalled ? 1 : 0));
+    ASSERT_EQ(high.received.size(), highBefore + (row.highCalled ? 1 : 0));
+    if (row.lowCalled) {
+      EXPECT_EQ(low.received.back().collect, "s;1;");
+    }
+    if (row.highCalled) {
+      EXPECT_EQ(high.received.back().collect, "s;1;A;");
+    }
+  }
+
+  // The same through a typed sender, whose verdict is the hub's tally.
+  std::string collect = "t;";
+  EXPECT_TRUE(first.SyncEvent(1, 3, 0, 0, "", collect));
+  EXPECT_EQ(collect, "t;1;A;L;");
+}
+
+TEST(SyncControlDispatch, NestedBroadcastOfAKindTheSinkDoesNotTakePassesItBy) {
+  Host a("A");
+  AppendName(a);
+  EventHost low(MessageKinds{1U << 1, false});
+  EventHost every;
+  every.onCorvalen = [](CorvalenEvent& e) { e.Collect += "E" + std::to_string(e.Msg) + ";"; };
+  Broadcast inner{};
+  std::string outerDelivery;
+  low.onCorvalen = [&](CorvalenEvent& e) {
+    e.Collect += "low;";
+    inner = SyncEvent(*low.control, 2, 9, "<id>inner</id>", "inner;");
+    e.Collect += "low-after;";
+    outerDelivery = e.Delivery;
+  };
+  const Broadcast outer = SyncEvent(*a.control, 1, 1, "<id>outer</id>", "outer;");
+  EXPECT_TRUE(inner.verdict);  // the sink passed by counts as answering
+  EXPECT_EQ(inner.collect, "inner;A;E9;");
+  EXPECT_EQ(outer.collect, "outer;A;low;low-after;E1;");
+  EXPECT_EQ(outerDelivery, "<id>outer</id>");
+  EXPECT_EQ(low.received.size(), 1u);
+  EXPECT_EQ(every.received.size(), 2u);
+}
+
+TEST(SyncControlDispatch, CorvalenSinkCalledByMemberIdWithAKindItDoesNotTakeLeavesItsAnswers) {
+  int calls = 0;
+  CorvalenSink sink(MessageKinds{1U << 4, false}, [&](CorvalenEvent& e) {
+    ++calls;
+    e.Collect += ";answered";
+    e.Cancel = true;
+  });
+  for (const std::int32_t msg : {5, 40, -4}) {
+    std::array<Variant, 7> args{3, msg, 0, 0, "d", "x", false};
+    sink.Invoke(1, InvokeKind::Method, args);
+    EXPECT_EQ(args[5], Variant("x")) << msg;
+    EXPECT_EQ(args[6], Variant(false)) << msg;
+  }
+  EXPECT_EQ(calls, 0);
+  std::array<Variant, 7> taken{3, "4", 0, 0, "d", "x", false};  // converted, then tested
+  sink.Invoke(1, InvokeKind::Method, taken);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(taken[5], Variant("x;answered"));
+  EXPECT_EQ(taken[6], Variant(true));
 }
 
 TEST(SyncControlDispatch, CorvalenSinkMayDestroyItsOwnControlDuringTheEvent) {

@@ -182,15 +182,26 @@ TEST(SyncHosting, BroadcastTheHostSkipsIsAnsweredWithoutItsHandlerAndOthersReach
                   return handle == 7 || (msg == kLater && param1 == 1);
                 });
   SyncHost other([](corvalen::CorvalenEvent& e) { e.Collect += "other;"; });
-  host.Attach();
+  // Kinds it does not take are dropped before the skip test, for a host without one too.
+  std::vector<std::int32_t> handledByKind;
+  SyncHost byKind([&](corvalen::CorvalenEvent& e) {
+    handledByKind.push_back(e.Msg);
+    e.Cancel = true;
+  });
+  host.Attach(MessageKinds{1U << kAsk | 1U << kLater, false});
   other.Attach();
+  byKind.Attach(MessageKinds{1U << kClosing, false});
   std::string collect = "start;";
   EXPECT_TRUE(host.SyncEvent(7, kAsk, 0, 0, "<id>1</id>", collect));    // skipped: its handle
   EXPECT_TRUE(host.SyncEvent(1, kLater, 1, 0, "not a card", collect));  // skipped: its Param1
   EXPECT_TRUE(host.SyncEvent(1, kLater, 0, 0, "<id>1</id>", collect));
+  EXPECT_TRUE(host.SyncEvent(1, kCloseAll, 0, 0, "<id>1</id>", collect));  // dropped: its kind
+  EXPECT_TRUE(handledByKind.empty());
+  EXPECT_FALSE(host.SyncEvent(1, kClosing, 0, 0, "", collect));  // byKind takes it and cancels
+  EXPECT_EQ(handledByKind, std::vector<std::int32_t>{kClosing});
   EXPECT_EQ(handled, std::vector<std::int32_t>{kLater});
   EXPECT_EQ(asked, (std::vector<std::int32_t>{kAsk, kLater, kLater}));
-  EXPECT_EQ(collect, "start;other;other;other;");
+  EXPECT_EQ(collect, "start;other;other;other;other;other;");
 }
 
 }  // namespace
