@@ -93,9 +93,9 @@ class KeptArguments {
   bool m_grown = false;
 };
 
-// The first frame of the chain that no running call uses (the first one is in use).
+// The first frame of the chain that no running call uses, made when there is none.
 [[gnu::noinline]] inline KeptFrame& FreeFrame(std::unique_ptr<KeptFrame>& first) {
-  std::unique_ptr<KeptFrame>* slot = &first->nested;
+  std::unique_ptr<KeptFrame>* slot = &first;
   while (*slot && (*slot)->inUse) slot = &(*slot)->nested;
   if (!*slot) *slot = std::make_unique<KeptFrame>();
   return **slot;
@@ -113,9 +113,11 @@ using detail::KeptFrame;
 // sink for the event interface.
 struct SyncHost::Control {
   std::unique_ptr<corvalen::Dispatch> dispatch;
-  // SyncEvent's argument frames, the first made with the control. A call running when the
-  // control goes keeps them: it frees them when it returns.
-  std::unique_ptr<KeptFrame> kept = std::make_unique<KeptFrame>();
+  // SyncEvent's argument frames, made by the first call: most hosts seldom broadcast, and
+  // frames made with every control would lie between the parts of the controls that every
+  // broadcast reads. A call running when the control goes keeps them: it frees them when it
+  // returns.
+  std::unique_ptr<KeptFrame> kept;
 
   Control() = default;
   Control(const Control&) = delete;
@@ -163,7 +165,7 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   }
   Control& control = *m_control;
   KeptFrame* frame = control.kept.get();
-  if (frame->inUse) [[unlikely]]
+  if (frame == nullptr || frame->inUse) [[unlikely]]
     frame = &FreeFrame(control.kept);
   KeptArguments kept(*frame, *control.kept);
   Arguments& args = kept.Args();
