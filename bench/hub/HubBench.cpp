@@ -117,6 +117,7 @@ void BM_SyncEvent(benchmark::State& state) {
   std::vector<std::unique_ptr<SyncControl>> controls;
   for (std::int64_t i = 0; i < n; ++i) controls.push_back(std::make_unique<SyncControl>(Host));
   std::string collect;
+  TypedRound(*controls[0], collect);  // as for every path: rooms made once, not counted
   const AllocationCount allocations;
   for (auto _ : state) benchmark::DoNotOptimize(TypedRound(*controls[0], collect));
   allocations.Report(state, n);
@@ -157,6 +158,7 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
         }));
   }
   std::array<corvalen::Variant, 6> args{0, 0, 0, 0, AlignedRoom(), ""};
+  PublishedRound(*controls[0], args);
   const AllocationCount allocations;
   for (auto _ : state) benchmark::DoNotOptimize(PublishedRound(*controls[0], args));
   allocations.Report(state, n);
@@ -182,6 +184,7 @@ void BM_ProgramSyncEvent(benchmark::State& state) {
     hosts.back()->Attach();
   }
   std::string collect;
+  ProgramRound(*hosts[0], collect);  // a host makes its argument frame at its first broadcast
   const AllocationCount allocations;
   for (auto _ : state) benchmark::DoNotOptimize(ProgramRound(*hosts[0], collect));
   allocations.Report(state, n);
@@ -380,9 +383,15 @@ double Fastest(const std::vector<double>& values) {
   return *std::min_element(values.begin(), values.end());
 }
 
+// ... and the slowest shows how far the others strayed.
+double Slowest(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end());
+}
+
 void BroadcastSizes(benchmark::internal::Benchmark* b) {
   for (int n : {1, 10, 100, 1000, 10000}) b->Arg(n);
   b->ComputeStatistics("min", Fastest);
+  b->ComputeStatistics("max", Slowest);
 }
 
 void PairSizes(benchmark::internal::Benchmark* b) {

@@ -209,22 +209,25 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
   const InterfaceInfo& itf = Interface();
-  if (AsksDirectly(itf)) {
-    Variant result;
-    if (InvokeDirect(memberId, kind, args, result)) return result;
+  // One result on every path, built where the caller wants it: a call made by InvokeDirect
+  // neither moves nor destroys a Variant of its own.
+  Variant result;
+  if (AsksDirectly(itf) && InvokeDirect(memberId, kind, args, result)) return result;
+  result = InvokeByTable(itf, memberId, kind, args);
+  return result;
+}
+
+// Out of line, so that a call made by InvokeDirect pays nothing for the frames below.
+Variant Dispatch::InvokeByTable(const InterfaceInfo& itf, std::int32_t memberId, InvokeKind kind,
+                                std::span<Variant> args) {
+  const MemberInfo& member = FindMember(itf, memberId, kind, args.size());
+  const std::span<const ParamInfo> params = member.params;
+  if (params.size() > kInlineArgs) {
+    std::vector<Variant> values(args.begin(), args.end());
+    return InvokeConverted(member, args, values);
   }
-  // Out of line, so that a call made by InvokeDirect pays nothing for the frames below.
-  return [&]() __attribute__((noinline)) {
-    const MemberInfo& member = FindMember(itf, memberId, kind, args.size());
-    const std::span<const ParamInfo> params = member.params;
-    if (params.size() > kInlineArgs) {
-      std::vector<Variant> values(args.begin(), args.end());
-      return InvokeConverted(member, args, values);
-    }
-    const FrameLease lease;
-    return InvokeConverted(member, args, lease.Values(params.size()));
-  }
-  ();
+  const FrameLease lease;
+  return InvokeConverted(member, args, lease.Values(params.size()));
 }
 
 Variant Dispatch::InvokeConverted(const MemberInfo& member, std::span<Variant> args,

@@ -105,6 +105,10 @@ class CORVALEN_EXPORT Dispatch {
   }
 
  private:
+  // Invoke for a call InvokeDirect did not make: the member looked up in `itf`, the arguments
+  // converted. Private to the library.
+  CORVALEN_NO_EXPORT Variant InvokeByTable(const InterfaceInfo& itf, std::int32_t memberId,
+                                           InvokeKind kind, std::span<Variant> args);
   // Converts `args` into `values`, runs the member on them and hands the by-reference values
   // back.
   Variant InvokeConverted(const MemberInfo& member, std::span<Variant> args,

@@ -90,6 +90,25 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
 
 void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
 
+// SyncEvent on arguments of their declared types. The arguments may be the caller's own: only
+// Collect is written, and only once the broadcast has returned, so a broadcast that raises
+// leaves every argument as it came. The hosts answer into a text of the call's own, which
+// starts as a copy of the caller's only when that has anything to copy.
+[[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
+  // Everything is read before the copy is made, so that the reads take the kinds just checked.
+  const std::int32_t handle = IntegerArgument(args[kSinkHandle]);
+  const std::int32_t msg = IntegerArgument(args[kSinkMsg]);
+  const std::int32_t param1 = IntegerArgument(args[kSinkParam1]);
+  const std::int32_t pram2 = IntegerArgument(args[kSinkPram2]);
+  const std::string_view delivery = args[kSinkDelivery].AsString();
+  const std::string& given = args[kSinkCollect].AsString();
+  std::string collect = given.empty() ? std::string() : given;
+  const bool verdict = m_control.SyncEvent(handle, msg, param1, pram2, delivery, collect);
+  // Only locals from here: the host may have destroyed this object during the broadcast.
+  args[kSinkCollect].AssignText(collect);
+  return verdict;
+}
+
 bool SyncControlDispatch::InvokeDirect(std::int32_t memberId, InvokeKind kind,
                                        std::span<Variant> args, Variant& result) {
   if (memberId != kSyncEventId || !Includes(kind, InvokeKind::Method) ||
@@ -105,19 +124,6 @@ bool SyncControlDispatch::InvokeDirect(std::int32_t memberId, InvokeKind kind,
 Variant SyncControlDispatch::InvokeMember(const MemberInfo&, std::span<Variant> args) {
   // _SyncControl has one member, SyncEvent.
   return Broadcast(args);
-}
-
-bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
-  // The arguments may be the caller's own: only Collect is written, and only once the
-  // broadcast has returned, so a broadcast that raises leaves every argument as it came.
-  std::string collect(args[kSinkCollect].AsString());
-  const bool verdict =
-      m_control.SyncEvent(IntegerArgument(args[kSinkHandle]), IntegerArgument(args[kSinkMsg]),
-                          IntegerArgument(args[kSinkParam1]), IntegerArgument(args[kSinkPram2]),
-                          args[kSinkDelivery].AsString(), collect);
-  // Only locals from here: the host may have destroyed this object during the broadcast.
-  args[kSinkCollect].AssignText(collect);
-  return verdict;
 }
 
 }  // namespace corvalen

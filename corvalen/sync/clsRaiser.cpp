@@ -61,6 +61,7 @@ std::string AlignedRoom() {
                                                  SinkFrames& frames, const SinkMessage& m) {
   SinkArguments& args = frames.args;
   std::string& Collect = *m.Collect;
+  frames.argsUsed = true;
   args[kSinkHandle] = m.Handle;
   args[kSinkMsg] = m.Msg;
   args[kSinkParam1] = m.Param1;
@@ -75,7 +76,7 @@ std::string AlignedRoom() {
     subscription.direct->Settle(args);
   }
   const std::string& answer = args[kSinkCollect].AsString();
-  TakeAnswer(Collect, answer);
+  if ((Collect.size() | answer.size()) != 0) TakeAnswer(Collect, answer);
   return args[kSinkCancel].AsBool();
 }
 
@@ -85,17 +86,19 @@ std::string AlignedRoom() {
                                                       SinkFrames& frames, const SinkMessage& m) {
   CorvalenEvent& event = frames.event;
   std::string& Collect = *m.Collect;
+  frames.eventUsed = true;
   event.Handle = m.Handle;
   event.Msg = m.Msg;
   event.Param1 = m.Param1;
   event.Pram2 = m.Pram2;
   Refill(event.Delivery, m.Delivery);
-  std::string& answer = event.Collect;
-  if (!Collect.empty() || !answer.empty()) answer.assign(Collect);
+  // The usual Collect is empty, before the sink and after it: one test each way.
+  std::string& answer = frames.collect;
+  if ((Collect.size() | answer.size()) != 0) answer.assign(Collect);
   event.Cancel = false;
   const SyncControl::Handler& handler = *subscription.eventSink;
   if (handler) handler(event);
-  TakeAnswer(Collect, answer);
+  if ((Collect.size() | answer.size()) != 0) TakeAnswer(Collect, answer);
   return event.Cancel;
 }
 
@@ -146,10 +149,16 @@ class clsRaiser::Walk {
     ReleaseLargeText(m_buffers.payload);
     if (m_buffers.sinks) {
       SinkFrames& sinks = *m_buffers.sinks;
-      ReleaseLargeText(sinks.args[kSinkDelivery]);
-      ReleaseLargeText(sinks.args[kSinkCollect]);
-      ReleaseLargeText(sinks.event.Delivery);
-      ReleaseLargeText(sinks.collect);
+      if (sinks.argsUsed) {
+        sinks.argsUsed = false;
+        ReleaseLargeText(sinks.args[kSinkDelivery]);
+        ReleaseLargeText(sinks.args[kSinkCollect]);
+      }
+      if (sinks.eventUsed) {
+        sinks.eventUsed = false;
+        ReleaseLargeText(sinks.event.Delivery);
+        ReleaseLargeText(sinks.collect);
+      }
     }
     if (r.m_depth == 0 && r.m_dead != 0) {
       r.Compact();

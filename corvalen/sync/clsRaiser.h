@@ -25,6 +25,9 @@ struct alignas(64) SinkFrames {
   SinkArguments args;
   std::string collect;
   CorvalenEvent event{0, 0, 0, 0, {}, collect};
+  // Which frames a sink was given since the walk began: only their rooms can have grown.
+  bool argsUsed = false;
+  bool eventUsed = false;
   SinkFrames() = default;
   SinkFrames(const SinkFrames&) = delete;
   SinkFrames& operator=(const SinkFrames&) = delete;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "corvalen/Error.h"
 #include "corvalen/Variant.h"
@@ -26,60 +25,106 @@ constexpr std::size_t kKeptTextCapacity = 64 * 1024;
 // SyncEvent's arguments, in the dispatch interface's order.
 enum SyncEventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect };
 
-// SyncEvent's arguments, kept from one call to the next, one array per nesting depth (a host's
-// handler may broadcast): refilling them in place takes no allocation once their texts have
-// room.
+}  // namespace
+
+// Named, not anonymous: the host's control holds its frames.
+namespace detail {
+
+// SyncEvent's arguments, kept from one call of a host to the next: refilling them in place
+// takes no allocation once their texts have room. A host's handler may broadcast through the
+// same host again; such a call takes the next frame of the chain.
 using Arguments = std::array<corvalen::Variant, 6>;
 
-struct ArgumentStack {
-  std::vector<std::unique_ptr<Arguments>> frames;
-  std::size_t depth = 0;
+struct KeptFrame {
+  KeptFrame() {
+    std::string room;
+    room.reserve(kTextRoom);
+    args[kDelivery].SwapText(room);
+    args[kCollect] = std::string_view{};
+  }
+  KeptFrame(const KeptFrame&) = delete;
+  KeptFrame& operator=(const KeptFrame&) = delete;
+
+  Arguments args;
+  bool inUse = false;
+  // The first frame of a host whose control went during the call: the call frees the chain.
+  bool orphaned = false;
+  std::unique_ptr<KeptFrame> nested;
 };
 
-thread_local ArgumentStack t_arguments;
+// A text grown by an unusually large payload or answer is not kept for every later call.
+[[gnu::noinline, gnu::cold]] inline void ReleaseLargeTexts(Arguments& args) noexcept {
+  for (const std::size_t kept : {kDelivery, kCollect}) {
+    corvalen::Variant& text = args[kept];
+    if (text.Type() == corvalen::Variant::Kind::Text &&
+        text.AsString().capacity() > kKeptTextCapacity) {
+      std::string released;
+      text.SwapText(released);
+    }
+  }
+}
 
+// One call's use of a frame of its host's chain.
 class KeptArguments {
  public:
-  KeptArguments() {
-    ArgumentStack& stack = t_arguments;
-    if (stack.frames.size() <= stack.depth) [[unlikely]] {
-      auto frame = std::make_unique<Arguments>();
-      std::string room;
-      room.reserve(kTextRoom);
-      (*frame)[kDelivery].SwapText(room);
-      (*frame)[kCollect] = std::string_view{};
-      stack.frames.push_back(std::move(frame));
-    }
-    m_args = stack.frames[stack.depth].get();
-    ++stack.depth;
+  KeptArguments(KeptFrame& frame, KeptFrame& first) noexcept : m_frame(frame), m_first(first) {
+    frame.inUse = true;
   }
   KeptArguments(const KeptArguments&) = delete;
   KeptArguments& operator=(const KeptArguments&) = delete;
   ~KeptArguments() {
-    --t_arguments.depth;
-    // A text grown by an unusually large payload or answer is not kept for every later call.
-    for (const std::size_t kept : {kDelivery, kCollect}) {
-      corvalen::Variant& text = (*m_args)[kept];
-      if (text.AsString().capacity() > kKeptTextCapacity) {
-        std::string released;
-        text.SwapText(released);
-      }
+    m_frame.inUse = false;
+    if (&m_frame == &m_first && m_first.orphaned) [[unlikely]] {
+      delete &m_first;
+      return;
     }
+    if (m_grown) [[unlikely]]
+      ReleaseLargeTexts(m_frame.args);
   }
 
-  Arguments& Args() const { return *m_args; }
+  Arguments& Args() const noexcept { return m_frame.args; }
+  // A text given to the frame. A room grows past kKeptTextCapacity only when it is given
+  // a text longer than kTextRoom, so only then are the rooms looked at.
+  void Note(std::size_t length) noexcept { m_grown |= length > kTextRoom; }
 
  private:
-  Arguments* m_args;
+  KeptFrame& m_frame;
+  KeptFrame& m_first;
+  bool m_grown = false;
 };
 
-}  // namespace
+// The first frame of the chain that no running call uses, made when there is none.
+[[gnu::noinline]] inline KeptFrame& FreeFrame(std::unique_ptr<KeptFrame>& first) {
+  std::unique_ptr<KeptFrame>* slot = &first;
+  while (*slot && (*slot)->inUse) slot = &(*slot)->nested;
+  if (!*slot) *slot = std::make_unique<KeptFrame>();
+  return **slot;
+}
+
+}  // namespace detail
+
+using detail::Arguments;
+using detail::FreeFrame;
+using detail::KeptArguments;
+using detail::KeptFrame;
 
 // The control as a host that knows only the published names sees it: created by its
 // program identifier, called through its dispatch interface, its event received through a
 // sink for the event interface.
 struct SyncHost::Control {
   std::unique_ptr<corvalen::Dispatch> dispatch;
+  // SyncEvent's argument frames, made by the first call: most hosts seldom broadcast, and
+  // frames made with every control would lie between the parts of the controls that every
+  // broadcast reads. A call running when the control goes keeps them: it frees them when it
+  // returns.
+  std::unique_ptr<KeptFrame> kept;
+
+  Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+  ~Control() {
+    if (kept && kept->inUse) kept.release()->orphaned = true;
+  }
 };
 
 SyncHost::SyncHost(Handler onCorvalen, Skip skip)
@@ -117,8 +162,12 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
     throw corvalen::Error(corvalen::ErrNoObject,
                           "オブジェクト変数または With ブロック変数が設定されていません。");
   }
-  const KeptArguments kept;
-  std::array<corvalen::Variant, 6>& args = kept.Args();
+  Control& control = *m_control;
+  KeptFrame* frame = control.kept.get();
+  if (frame == nullptr || frame->inUse) [[unlikely]]
+    frame = &FreeFrame(control.kept);
+  KeptArguments kept(*frame, *control.kept);
+  Arguments& args = kept.Args();
   args[kHandle] = pHandle;
   args[kMsg] = Msg;
   args[kParam1] = Param1;
@@ -127,12 +176,15 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   // Collect is copied in and its answer copied back, each only when it differs: the usual
   // Collect is empty or short, and a call that raises answers nothing, leaving it untouched.
   args[kCollect].AssignText(Collect);
-  // The broadcast may close this host's screen and so destroy the object it runs on:
-  // nothing of m_control is touched once Invoke has returned.
+  kept.Note(Delivery.size());
+  kept.Note(Collect.size());
+  // The broadcast may close this host's screen and so destroy the object it runs on, the
+  // control and this host: nothing of them is touched once Invoke has returned (the frame
+  // outlives the control while the call runs).
   const bool verdict =
-      m_control->dispatch->Invoke(corvalen::kSyncEventId, corvalen::InvokeKind::Method, args)
-          .AsBool();
+      control.dispatch->Invoke(corvalen::kSyncEventId, corvalen::InvokeKind::Method, args).AsBool();
   const std::string& answer = args[kCollect].AsString();
+  kept.Note(answer.size());
   if (answer.size() != Collect.size() || answer != Collect) Collect.assign(answer);
   return verdict;
 }

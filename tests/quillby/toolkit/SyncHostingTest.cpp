@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,40 @@ TEST(SyncHosting, CallerKeepsItsCollectWhenAHandlerRaisesAndGetsEveryAnswerOther
   a.SyncEvent(1, kLater, 0, 0, "<id>2</id>", collect);  // the nested answers skew the verdict
   EXPECT_EQ(collect, start + "A;B:<id>2</id>;");
   EXPECT_EQ(innerCollect, "A;B:inner;");
+}
+
+// The sender's arguments outlive its control, and the host itself, when a receiver ends
+// either during the sender's own broadcast; the texts are long, so that a freed room shows.
+TEST(SyncHosting, HostDetachedOrDestroyedDuringItsOwnBroadcastGetsEveryAnswer) {
+  const std::string payload(300, 'p');
+  const std::string start(100, 's');
+  auto sender =
+      std::make_unique<SyncHost>([](corvalen::CorvalenEvent& e) { e.Collect += "sender;"; });
+  SyncHost other([&](corvalen::CorvalenEvent& e) {
+    e.Collect += "other:" + std::to_string(e.Delivery.size()) + ";";
+    if (e.Msg == kCloseAll) sender->Detach();
+    if (e.Msg == kLater) sender.reset();
+  });
+  sender->Attach();
+  other.Attach();
+
+  std::string collect = start;
+  EXPECT_TRUE(sender->SyncEvent(1, kCloseAll, 0, 0, payload, collect));
+  EXPECT_EQ(collect, start + "sender;other:300;");
+  EXPECT_FALSE(sender->Attached());
+
+  // Attached again, the sender now comes after the other host, which ends it before it is
+  // reached: it no longer answers.
+  sender->Attach();
+  collect = start;
+  EXPECT_TRUE(sender->SyncEvent(1, kAsk, 0, 0, payload, collect));
+  EXPECT_EQ(collect, start + "other:300;sender;");
+
+  SyncHost& going = *sender;
+  collect = start;
+  EXPECT_FALSE(going.SyncEvent(1, kLater, 0, 0, payload, collect));
+  EXPECT_EQ(collect, start + "other:300;");
+  EXPECT_EQ(sender, nullptr);
 }
 
 TEST(SyncHosting, BroadcastTheHostSkipsIsAnsweredWithoutItsHandlerAndOthersReachIt) {
