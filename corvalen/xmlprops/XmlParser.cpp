@@ -33,7 +33,7 @@ constexpr std::size_t kFewestBytesToCount = 4 * kMaxAttributes;
 
 // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: with them a text could read
 // files or expand an entity bomb. XML_PARSE_NOBLANKS is not enough to drop white space, so
-// DropWhiteSpace does it.
+// DropBlanks does it.
 constexpr int kOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 // An assigned text is already decoded: the encoding its declaration names must not decode
