@@ -18,7 +18,6 @@ namespace corvalen::xmlprops {
 
 namespace {
 
-constexpr std::string_view kTooManyInDocument = "文書の属性が多すぎます。";
 constexpr std::string_view kNul = "NUL 文字は XML に書けません。";
 constexpr std::string_view kUnknownEncoding = "この文字符号化のファイルは読み込めません。";
 
@@ -304,7 +303,7 @@ const char* MarkupCounter::Skip(const char* p, const char* end) noexcept {
     }
     case State::Tag:
       if (!m_quote) {
-        while (next < end && !kTagStops[static_cast<unsigned char>(*next)]) ++next;
+        next = FindTagStop(p, end);
       } else if (!m_inReference) {
         const char quote = static_cast<char>(m_quote);
         while (next < end && *next != quote && *next != '&' && *next != '\r') ++next;
@@ -313,7 +312,7 @@ const char* MarkupCounter::Skip(const char* p, const char* end) noexcept {
       }
       break;
     case State::EndTag:
-      while (next < end && *next != '>' && *next != '<') ++next;
+      next = FindTagEnd(p, end);
       break;
     case State::Lt:
     case State::Bang:

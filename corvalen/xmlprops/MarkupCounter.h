@@ -17,6 +17,8 @@ inline constexpr std::size_t kMaxAttributes = 1'000;
 inline constexpr std::string_view kTooManyAttributes = "一つの要素の属性が多すぎます。";
 // The most attributes a whole document may have.
 inline constexpr std::size_t kMaxDocumentAttributes = 100'000;
+// Why a text or file with more is refused.
+inline constexpr std::string_view kTooManyInDocument = "文書の属性が多すぎます。";
 // The most namespace declarations in scope at once: libxml2 looks every element's and every
 // prefixed attribute's namespace up by walking all of them.
 inline constexpr std::size_t kMaxNamespacesInScope = 1'000;

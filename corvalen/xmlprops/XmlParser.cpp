@@ -120,13 +120,18 @@ struct Limits {
   bool outOfMemory = false;
 };
 
-// Appends node to nodes; out of memory, the parse stops and raises std::bad_alloc after.
+// Out of memory: the parse stops, and raises std::bad_alloc after.
+void OutOfMemory(xmlParserCtxt* ctxt, Limits* limits) {
+  if (limits) limits->outOfMemory = true;
+  xmlStopParser(ctxt);
+}
+
+// Appends node to nodes.
 void Note(xmlParserCtxt* ctxt, Limits* limits, NodeLog& nodes, xmlNode* node) {
   try {
     nodes.Add(node);
   } catch (const std::bad_alloc&) {
-    limits->outOfMemory = true;
-    xmlStopParser(ctxt);
+    OutOfMemory(ctxt, limits);
   }
 }
 
@@ -167,11 +172,6 @@ void OnCData(void* ctx, const xmlChar* value, int len) {
 // The shortest text the tree builder keeps in a node of its own allocation rather than in
 // the node itself (XML_PARSE_COMPACT).
 constexpr int kShortestOwnText = static_cast<int>(2 * sizeof(void*));
-
-void OutOfMemory(xmlParserCtxt* ctxt, Limits* limits) {
-  if (limits) limits->outOfMemory = true;
-  xmlStopParser(ctxt);
-}
 
 // Makes the first child of an element, a text node, as the tree builder makes it: a short text
 // in the node, a longer one in its own copy. False, and nothing done, where the tree builder
@@ -221,8 +221,7 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   if (!parent) return;
   auto* limits = static_cast<Limits*>(ctxt->_private);
   xmlNode* before = parent->last;
-  if (!before && limits && len > 0 && ch[0] != ' ' && ch[0] != '\t' && ch[0] != '\r' &&
-      ch[0] != '\n') {
+  if (!before && limits && len > 0 && !IS_BLANK_CH(ch[0])) {
     // Most texts: a value, its element's first child, and not blank; only its length counts.
     if (!AddFirstText(ctxt, limits, parent, ch, len)) xmlSAX2Characters(ctx, ch, len);
     if (xmlNode* made = parent->last) {
@@ -234,11 +233,10 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   }
   // Read while ch is sure to live: a refusal below halts the parser, which lets its input go.
   // Most texts settle it at their first byte.
-  const bool blank =
-      (len == 0 || ch[0] == ' ' || ch[0] == '\t' || ch[0] == '\r' || ch[0] == '\n') &&
-      IsWhiteSpace(
-          std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len))) &&
-      !FromReference(ctxt, ch);
+  const bool blank = (len == 0 || IS_BLANK_CH(ch[0])) &&
+                     IsWhiteSpace(std::string_view(reinterpret_cast<const char*>(ch),
+                                                   static_cast<std::size_t>(len))) &&
+                     !FromReference(ctxt, ch);
   if (before || !AddFirstText(ctxt, limits, parent, ch, len)) xmlSAX2Characters(ctx, ch, len);
   // Counted as CountText counts.
   xmlNode* last = parent->last;
@@ -349,7 +347,7 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
       return;
     }
     if (limits && (limits->attributes += count) > kMaxDocumentAttributes) {
-      Refuse(ctxt, "文書の属性が多すぎます。");
+      Refuse(ctxt, kTooManyInDocument);
       return;
     }
   }
