@@ -45,8 +45,10 @@ std::string AlignedRoom() {
   copy.assign(text);
 }
 
-// A sink's answer becomes the caller's Collect; an empty one empties it.
+// A sink's answer becomes the caller's Collect; an empty one empties it. The usual Collect is
+// empty before the sink and after it: one test.
 [[gnu::always_inline]] inline void TakeAnswer(std::string& Collect, const std::string& answer) {
+  if ((Collect.size() | answer.size()) == 0) return;
   if (!answer.empty()) {
     Collect = answer;
   } else if (!Collect.empty()) {
@@ -75,8 +77,7 @@ std::string AlignedRoom() {
       args[kSinkCancel].Type() != kSinkKinds[kSinkCancel]) [[unlikely]] {
     subscription.direct->Settle(args);
   }
-  const std::string& answer = args[kSinkCollect].AsString();
-  if ((Collect.size() | answer.size()) != 0) TakeAnswer(Collect, answer);
+  TakeAnswer(Collect, args[kSinkCollect].AsString());
   return args[kSinkCancel].AsBool();
 }
 
@@ -98,7 +99,7 @@ std::string AlignedRoom() {
   event.Cancel = false;
   const SyncControl::Handler& handler = *subscription.eventSink;
   if (handler) handler(event);
-  if ((Collect.size() | answer.size()) != 0) TakeAnswer(Collect, answer);
+  TakeAnswer(Collect, answer);
   return event.Cancel;
 }
 
