@@ -18,16 +18,16 @@ namespace corvalen {
 
 struct modRaiser;
 
-// The sinks' frames (see DirectReceiver), one set per nesting depth, refilled for each sink.
-// They start on a cache line, so that where the allocator places them does not decide how
-// many of the refilled arguments straddle two lines.
+// The sinks' frames (see DirectReceiver), one set per nesting depth: the argument frame,
+// refilled for each sink, and the room that keeps the caller's Collect while an event sink
+// runs. They start on a cache line, so that where the allocator places them does not decide
+// how many of the refilled arguments straddle two lines.
 struct alignas(64) SinkFrames {
   SinkArguments args;
-  std::string collect;
-  CorvalenEvent event{0, 0, 0, 0, {}, collect};
-  // Which frames a sink was given since the walk began: only their rooms can have grown.
+  std::string saved;
+  // Which rooms were used since the walk began: only they can have grown.
   bool argsUsed = false;
-  bool eventUsed = false;
+  bool savedUsed = false;
   SinkFrames() = default;
   SinkFrames(const SinkFrames&) = delete;
   SinkFrames& operator=(const SinkFrames&) = delete;
@@ -109,6 +109,10 @@ class clsRaiser {
                std::unique_ptr<DirectReceiver> direct);
   static inline SinkFrames& SinkFramesOf(Buffers& buffers);
   static void MakeSinkFrames(Buffers& buffers);
+  static inline void CallEventSink(const SyncControl::Handler& handler, CorvalenEvent& e,
+                                   Buffers& buffers);
+  static void CallEventSinkKeeping(const SyncControl::Handler& handler, CorvalenEvent& e,
+                                   Buffers& buffers);
   Subscription* Acquire();
   void Free(Subscription& subscription) noexcept;
   void DropTrailingTombstones() noexcept;

@@ -436,6 +436,38 @@ TEST(SyncControlDispatch, CorvalenSinkThatRaisesAnswersNothingAndTheNextBroadcas
   EXPECT_FALSE(seen.cancel);
 }
 
+// A typed sender lends its own Collect to the event sinks too: one that raises leaves it as the
+// hosts before it left it, whether that was empty or not, however the sink changed it.
+TEST(SyncControlDispatch, CorvalenSinkThatRaisesLeavesATypedSendersCollectAsTheHostsBeforeIt) {
+  struct Case {
+    std::string start;                         // the sender's Collect
+    std::string before;                        // what the typed host before the sink appends
+    std::function<void(std::string&)> change;  // what the sink does to Collect before raising
+  };
+  const std::vector<Case> cases{
+      {"", "", [](std::string& c) { c += "B;"; }},
+      {"", "T;", [](std::string& c) { c.assign(300, 'b'); }},
+      {"s;", "", [](std::string& c) { c.clear(); }},
+      {"s;", "T;", [](std::string& c) { c.insert(0, 300, 'b'); }},
+  };
+  for (const Case& k : cases) {
+    SyncControl typed([&k](CorvalenEvent& e) { e.Collect += k.before; });
+    EventHost sink;
+    sink.onCorvalen = [&k](CorvalenEvent& e) {
+      k.change(e.Collect);
+      throw Error(5, "failed in the host");
+    };
+    std::string collect = k.start;
+    EXPECT_EQ(ErrorNumberOf([&] { typed.SyncEvent(1, 1, 0, 0, "<id>1</id>", collect); }), 5);
+    EXPECT_EQ(collect, k.start + k.before) << "start '" << k.start << "'";
+
+    sink.onCorvalen = [](CorvalenEvent& e) { e.Collect += "B;"; };
+    collect = k.start;
+    EXPECT_TRUE(typed.SyncEvent(1, 1, 0, 0, "<id>2</id>", collect));
+    EXPECT_EQ(collect, k.start + k.before + "B;");
+  }
+}
+
 TEST(SyncControlDispatch, NestedBroadcastFromACorvalenSinkKeepsTheOuterEvent) {
   Host a("A");
   EventHost b;
