@@ -13,10 +13,9 @@
 
 #include "corvalen/sync/SinkFrame.h"
 #include "corvalen/sync/SyncControl.h"
+#include "corvalen/sync/modRaiser.h"
 
 namespace corvalen {
-
-struct modRaiser;
 
 // The sinks' frames (see DirectReceiver), one set per nesting depth: the argument frame,
 // refilled for each sink, and the room that keeps the caller's Collect while an event sink
@@ -88,6 +87,24 @@ class clsRaiser {
                             std::unique_ptr<DirectReceiver> receiver);
   // Forgets every control, telling each it is no longer subscribed (the thread is ending).
   void DetachAll() noexcept;
+
+  // SyncEvent on `control` (see SyncControl::SyncEvent), inline for the control's method and
+  // for its dispatch interface alike: the tallies reset, the snapshot, the walk, the verdict.
+  [[gnu::always_inline]] static bool SyncEvent(SyncControl& control, std::int32_t pHandle,
+                                               std::int32_t Msg, std::int32_t Param1,
+                                               std::int32_t Pram2, const std::string_view& Delivery,
+                                               std::string& Collect) {
+    clsRaiser* raiser = control.mobjRaiser;
+    // Detached when its thread's hub was torn down: not even this control can answer.
+    if (raiser == nullptr) return false;
+    modRaiser& hub = raiser->Hub();
+    hub.glngAccepted = 0;
+    hub.glngCancelled = 0;
+    const std::int32_t snapshot = hub.glngInstances;
+    // A host may destroy the control during the call: nothing below touches it.
+    raiser->Corvalen(pHandle, Msg, Param1, Pram2, Delivery, Collect);
+    return snapshot == hub.glngCancelled + hub.glngAccepted && hub.glngCancelled <= 0;
+  }
 
   // Raises the event to every control subscribed when the call began, in list order, and
   // counts each answer in the hub's tallies. Collect is shared by every host. An exception
