@@ -183,6 +183,29 @@ TEST(SyncControlDispatch, BadSyncEventArgumentsDeliverNothing) {
   EXPECT_EQ(a.control->MemberId("syncevent"), 0x60030007);
 }
 
+// Each of the four numbers takes every 32-bit value as it is and refuses the first one beyond,
+// at both ends, in whichever place it stands.
+TEST(SyncControlDispatch, SyncEventNumbersTakeEveryInt32AndOverflowJustBeyond) {
+  constexpr std::int64_t kMin = -2147483648LL;
+  constexpr std::int64_t kMax = 2147483647LL;
+  Host a("A");
+  for (std::size_t place = 0; place < 4; ++place) {
+    for (const std::int64_t value : {kMin, kMax, kMin - 1, kMax + 1}) {
+      std::array<Variant, 6> args{1, 2, 3, 4, "<id>1</id>", ""};
+      args[place] = value;
+      a.received.clear();
+      const bool inRange = value >= kMin && value <= kMax;
+      EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030007, InvokeKind::Method, args); }),
+                inRange ? 0 : 6)
+          << "place " << place << " value " << value;
+      ASSERT_EQ(a.received.size(), inRange ? 1u : 0u) << "place " << place << " value " << value;
+      if (inRange) {
+        EXPECT_EQ(a.received[0][place], Variant(value));
+      }
+    }
+  }
+}
+
 TEST(SyncControlDispatch, NestedBroadcastFromASinkKeepsEachCollect) {
   Host a("A"), b("B"), c("C");
   for (Host* h : {&a, &b, &c}) AppendName(*h);
