@@ -63,7 +63,6 @@ std::string AlignedRoom() {
                                                  SinkFrames& frames, const SinkMessage& m) {
   SinkArguments& args = frames.args;
   std::string& Collect = *m.Collect;
-  frames.argsUsed = true;
   args[kSinkHandle] = m.Handle;
   args[kSinkMsg] = m.Msg;
   args[kSinkParam1] = m.Param1;
@@ -366,7 +365,10 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
           continue;
         }
       } else {
-        if (frames == nullptr) frames = &SinkFramesOf(buffers);
+        if (frames == nullptr) {
+          frames = &SinkFramesOf(buffers);
+          frames->argsUsed = true;
+        }
         if (ReceiveInSink(*subscription, *frames, message)) {
           ++m_hub.glngCancelled;
           continue;
