@@ -182,9 +182,13 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   // outlives the control while the call runs).
   const bool verdict =
       control.dispatch->Invoke(corvalen::kSyncEventId, corvalen::InvokeKind::Method, args).AsBool();
+  // The usual answer is the empty Collect it was given: one test (an empty answer needs no
+  // note either).
   const std::string& answer = args[kCollect].AsString();
-  kept.Note(answer.size());
-  if (answer.size() != Collect.size() || answer != Collect) Collect.assign(answer);
+  if ((answer.size() | Collect.size()) != 0) [[unlikely]] {
+    kept.Note(answer.size());
+    if (answer != Collect) Collect.assign(answer);
+  }
   return verdict;
 }
 
