@@ -37,8 +37,16 @@ using detail::EqualsIgnoringAsciiCase;
 // interfaces.
 bool AsksDirectly(const InterfaceInfo& itf) {
   if (itf.role != InterfaceRole::Dispatch) return false;
-  const std::span<const InterfaceInfo> own = Catalogue::Library().interfaces;
-  return std::less_equal<>()(own.data(), &itf) && std::less<>()(&itf, own.data() + own.size());
+  // The library's interfaces never move: their bounds are read once, not at every call.
+  struct Bounds {
+    const InterfaceInfo* first;
+    const InterfaceInfo* last;
+  };
+  static const Bounds own = [] {
+    const std::span<const InterfaceInfo> all = Catalogue::Library().interfaces;
+    return Bounds{all.data(), all.data() + all.size()};
+  }();
+  return std::less_equal<>()(own.first, &itf) && std::less<>()(&itf, own.last);
 }
 
 std::string_view TrimSpaces(std::string_view text) {

@@ -103,20 +103,24 @@ void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
   const std::string_view delivery = args[kSinkDelivery].AsString();
   const std::string& given = args[kSinkCollect].AsString();
   std::string collect = given.empty() ? std::string() : given;
-  const bool verdict = m_control.SyncEvent(handle, msg, param1, pram2, delivery, collect);
+  const bool verdict =
+      clsRaiser::SyncEvent(m_control, handle, msg, param1, pram2, delivery, collect);
   // Only locals from here: the host may have destroyed this object during the broadcast.
   args[kSinkCollect].AssignText(collect);
   return verdict;
 }
 
+[[gnu::always_inline]] inline bool SyncControlDispatch::IsSyncEventAsDeclared(
+    std::int32_t memberId, InvokeKind kind, std::span<const Variant> args) noexcept {
+  return memberId == kSyncEventId && Includes(kind, InvokeKind::Method) &&
+         args.size() == kSyncEventParams.size() &&
+         detail::AllAsDeclared<kSyncEventParams>(
+             args.data(), std::make_index_sequence<kSyncEventParams.size()>());
+}
+
 bool SyncControlDispatch::InvokeDirect(std::int32_t memberId, InvokeKind kind,
                                        std::span<Variant> args, Variant& result) {
-  if (memberId != kSyncEventId || !Includes(kind, InvokeKind::Method) ||
-      args.size() != kSyncEventParams.size() ||
-      !detail::AllAsDeclared<kSyncEventParams>(
-          args.data(), std::make_index_sequence<kSyncEventParams.size()>())) {
-    return false;
-  }
+  if (!IsSyncEventAsDeclared(memberId, kind, args)) return false;
   result = Broadcast(args);
   return true;
 }

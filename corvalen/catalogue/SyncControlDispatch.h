@@ -35,6 +35,9 @@ class SyncControlDispatch final : public Dispatch {
                     Variant& result) override;
 
  private:
+  // Whether the call is SyncEvent by its member id, with arguments of their declared types.
+  static bool IsSyncEventAsDeclared(std::int32_t memberId, InvokeKind kind,
+                                    std::span<const Variant> args) noexcept;
   // SyncEvent on arguments of their declared types.
   bool Broadcast(std::span<Variant> args);
 

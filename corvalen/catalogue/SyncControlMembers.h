@@ -92,10 +92,26 @@ bool AsDeclared(const Variant& value) noexcept {
   }
 }
 
-// Whether every argument has the type its parameter declares.
+// Whether every argument has the type its parameter declares. The ranges of the Int32
+// arguments are tested at once: a value offset by 2^31 fits in 32 bits exactly when it is in
+// range.
 template <const auto& params, std::size_t... I>
 bool AllAsDeclared(const Variant* args, std::index_sequence<I...>) noexcept {
-  return (AsDeclared<params[I].type>(args[I]) && ...);
+  constexpr std::uint64_t kOffset = std::uint64_t{1} << 31;
+  std::uint64_t offsetInt32s = 0;
+  const bool kinds = ([&] {
+    if constexpr (params[I].type == ValueType::Int32) {
+      if (!args[I].HoldsSigned(std::numeric_limits<std::int64_t>::min(),
+                               std::numeric_limits<std::int64_t>::max())) {
+        return false;
+      }
+      offsetInt32s |= static_cast<std::uint64_t>(args[I].AsInteger()) + kOffset;
+      return true;
+    } else {
+      return AsDeclared<params[I].type>(args[I]);
+    }
+  }() && ...);
+  return kinds && (offsetInt32s >> 32) == 0;
 }
 
 // Converts each by-reference argument that is not of its declared type with `coerce`.

@@ -35,16 +35,7 @@ void SyncControl::OnCorvalen(Handler onCorvalen) {
 
 bool SyncControl::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1,
                             std::int32_t Pram2, std::string_view Delivery, std::string& Collect) {
-  clsRaiser* raiser = mobjRaiser;
-  // Detached when its thread's hub was torn down: not even this control can answer.
-  if (raiser == nullptr) return false;
-  modRaiser& hub = raiser->Hub();
-  hub.glngAccepted = 0;
-  hub.glngCancelled = 0;
-  const std::int32_t snapshot = hub.glngInstances;
-  // A host may destroy this control during the call: nothing below touches `this`.
-  raiser->Corvalen(pHandle, Msg, Param1, Pram2, Delivery, Collect);
-  return snapshot == hub.glngCancelled + hub.glngAccepted && hub.glngCancelled <= 0;
+  return clsRaiser::SyncEvent(*this, pHandle, Msg, Param1, Pram2, Delivery, Collect);
 }
 
 void SyncControl::Resize(std::int32_t /*widthTwips*/, std::int32_t /*heightTwips*/) {

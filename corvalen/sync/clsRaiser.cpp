@@ -63,7 +63,6 @@ std::string AlignedRoom() {
                                                  SinkFrames& frames, const SinkMessage& m) {
   SinkArguments& args = frames.args;
   std::string& Collect = *m.Collect;
-  frames.argsUsed = true;
   args[kSinkHandle] = m.Handle;
   args[kSinkMsg] = m.Msg;
   args[kSinkParam1] = m.Param1;
@@ -79,28 +78,6 @@ std::string AlignedRoom() {
   }
   TakeAnswer(Collect, args[kSinkCollect].AsString());
   return args[kSinkCancel].AsBool();
-}
-
-// The same for a sink that takes the event as a CorvalenEvent: the event is the frame, and
-// Collect the frame's own text, so a sink that raises leaves the caller's as it was.
-[[gnu::always_inline]] inline bool ReceiveInEventSink(const Subscription& subscription,
-                                                      SinkFrames& frames, const SinkMessage& m) {
-  CorvalenEvent& event = frames.event;
-  std::string& Collect = *m.Collect;
-  frames.eventUsed = true;
-  event.Handle = m.Handle;
-  event.Msg = m.Msg;
-  event.Param1 = m.Param1;
-  event.Pram2 = m.Pram2;
-  Refill(event.Delivery, m.Delivery);
-  // The usual Collect is empty, before the sink and after it: one test each way.
-  std::string& answer = frames.collect;
-  if ((Collect.size() | answer.size()) != 0) answer.assign(Collect);
-  event.Cancel = false;
-  const SyncControl::Handler& handler = *subscription.eventSink;
-  if (handler) handler(event);
-  TakeAnswer(Collect, answer);
-  return event.Cancel;
 }
 
 void SetSink(Subscription& subscription, std::int32_t memberId) noexcept {
@@ -155,10 +132,9 @@ class clsRaiser::Walk {
         ReleaseLargeText(sinks.args[kSinkDelivery]);
         ReleaseLargeText(sinks.args[kSinkCollect]);
       }
-      if (sinks.eventUsed) {
-        sinks.eventUsed = false;
-        ReleaseLargeText(sinks.event.Delivery);
-        ReleaseLargeText(sinks.collect);
+      if (sinks.savedUsed) {
+        sinks.savedUsed = false;
+        ReleaseLargeText(sinks.saved);
       }
     }
     if (r.m_depth == 0 && r.m_dead != 0) {
@@ -309,9 +285,40 @@ SinkFrames& clsRaiser::SinkFramesOf(Buffers& buffers) {
   sinks->args[kSinkDelivery].SwapText(room);
   room.reserve(kTextRoom);
   sinks->args[kSinkCollect].SwapText(room);
-  sinks->event.Delivery = AlignedRoom();
-  sinks->collect.reserve(kTextRoom);
+  sinks->saved.reserve(kTextRoom);
   buffers.sinks = std::move(sinks);
+}
+
+// A sink that takes the event as a CorvalenEvent is given the walk's own event, as a handler
+// is, Collect being the caller's text; if it raises, Collect is put back as the sinks before it
+// left it. The usual Collect is empty, and then nothing needs keeping.
+[[gnu::always_inline]] inline void clsRaiser::CallEventSink(const SyncControl::Handler& handler,
+                                                            CorvalenEvent& e, Buffers& buffers) {
+  std::string& Collect = e.Collect;
+  if (!Collect.empty()) [[unlikely]] {
+    CallEventSinkKeeping(handler, e, buffers);
+    return;
+  }
+  try {
+    handler(e);
+  } catch (...) {
+    Collect.clear();
+    throw;
+  }
+}
+
+[[gnu::noinline]] void clsRaiser::CallEventSinkKeeping(const SyncControl::Handler& handler,
+                                                       CorvalenEvent& e, Buffers& buffers) {
+  SinkFrames& frames = SinkFramesOf(buffers);
+  std::string& saved = frames.saved;
+  frames.savedUsed = true;
+  saved.assign(e.Collect);
+  try {
+    handler(e);
+  } catch (...) {
+    e.Collect.swap(saved);
+    throw;
+  }
 }
 
 void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
@@ -334,7 +341,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   std::string_view source = Delivery;
   if (end > 1) source = payload.assign(Delivery);
   const SinkMessage message{Handle, Msg, Param1, Pram2, source, &Collect};
-  SinkFrames* frames = nullptr;  // found when the first sink is reached
+  SinkFrames* frames = nullptr;  // found when the first argument sink is reached
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
@@ -344,12 +351,28 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
         ++m_hub.glngAccepted;
         continue;
       }
-      if (frames == nullptr) frames = &SinkFramesOf(buffers);
       const Pin pin(*this, *subscription);
-      if (subscription->eventSink != nullptr ? ReceiveInEventSink(*subscription, *frames, message)
-                                             : ReceiveInSink(*subscription, *frames, message)) {
-        ++m_hub.glngCancelled;
-        continue;
+      if (const SyncControl::Handler* eventSink = subscription->eventSink) {
+        e.Handle = Handle;
+        e.Msg = Msg;
+        e.Param1 = Param1;
+        e.Pram2 = Pram2;
+        Refill(e.Delivery, source);
+        e.Cancel = false;
+        if (*eventSink) CallEventSink(*eventSink, e, buffers);
+        if (e.Cancel) {
+          ++m_hub.glngCancelled;
+          continue;
+        }
+      } else {
+        if (frames == nullptr) {
+          frames = &SinkFramesOf(buffers);
+          frames->argsUsed = true;
+        }
+        if (ReceiveInSink(*subscription, *frames, message)) {
+          ++m_hub.glngCancelled;
+          continue;
+        }
       }
     } else if (subscription->handler) {
       e.Handle = Handle;

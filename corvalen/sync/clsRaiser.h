@@ -13,21 +13,20 @@
 
 #include "corvalen/sync/SinkFrame.h"
 #include "corvalen/sync/SyncControl.h"
+#include "corvalen/sync/modRaiser.h"
 
 namespace corvalen {
 
-struct modRaiser;
-
-// The sinks' frames (see DirectReceiver), one set per nesting depth, refilled for each sink.
-// They start on a cache line, so that where the allocator places them does not decide how
-// many of the refilled arguments straddle two lines.
+// The sinks' frames (see DirectReceiver), one set per nesting depth: the argument frame,
+// refilled for each sink, and the room that keeps the caller's Collect while an event sink
+// runs. They start on a cache line, so that where the allocator places them does not decide
+// how many of the refilled arguments straddle two lines.
 struct alignas(64) SinkFrames {
   SinkArguments args;
-  std::string collect;
-  CorvalenEvent event{0, 0, 0, 0, {}, collect};
-  // Which frames a sink was given since the walk began: only their rooms can have grown.
+  std::string saved;
+  // Which rooms were used since the walk began: only they can have grown.
   bool argsUsed = false;
-  bool eventUsed = false;
+  bool savedUsed = false;
   SinkFrames() = default;
   SinkFrames(const SinkFrames&) = delete;
   SinkFrames& operator=(const SinkFrames&) = delete;
@@ -89,6 +88,24 @@ class clsRaiser {
   // Forgets every control, telling each it is no longer subscribed (the thread is ending).
   void DetachAll() noexcept;
 
+  // SyncEvent on `control` (see SyncControl::SyncEvent), inline for the control's method and
+  // for its dispatch interface alike: the tallies reset, the snapshot, the walk, the verdict.
+  [[gnu::always_inline]] static bool SyncEvent(SyncControl& control, std::int32_t pHandle,
+                                               std::int32_t Msg, std::int32_t Param1,
+                                               std::int32_t Pram2, const std::string_view& Delivery,
+                                               std::string& Collect) {
+    clsRaiser* raiser = control.mobjRaiser;
+    // Detached when its thread's hub was torn down: not even this control can answer.
+    if (raiser == nullptr) return false;
+    modRaiser& hub = raiser->Hub();
+    hub.glngAccepted = 0;
+    hub.glngCancelled = 0;
+    const std::int32_t snapshot = hub.glngInstances;
+    // A host may destroy the control during the call: nothing below touches it.
+    raiser->Corvalen(pHandle, Msg, Param1, Pram2, Delivery, Collect);
+    return snapshot == hub.glngCancelled + hub.glngAccepted && hub.glngCancelled <= 0;
+  }
+
   // Raises the event to every control subscribed when the call began, in list order, and
   // counts each answer in the hub's tallies. Collect is shared by every host. An exception
   // from a handler ends the walk with the raiser consistent and propagates. Delivery comes by
@@ -109,6 +126,10 @@ class clsRaiser {
                std::unique_ptr<DirectReceiver> direct);
   static inline SinkFrames& SinkFramesOf(Buffers& buffers);
   static void MakeSinkFrames(Buffers& buffers);
+  static inline void CallEventSink(const SyncControl::Handler& handler, CorvalenEvent& e,
+                                   Buffers& buffers);
+  static void CallEventSinkKeeping(const SyncControl::Handler& handler, CorvalenEvent& e,
+                                   Buffers& buffers);
   Subscription* Acquire();
   void Free(Subscription& subscription) noexcept;
   void DropTrailingTombstones() noexcept;

@@ -48,6 +48,8 @@ struct KeptFrame {
   Arguments args;
   bool inUse = false;
   // The first frame of a host whose control went during the call: the call frees the chain.
+  // Only the first frame is ever orphaned: the frames in use are always the first ones of
+  // the chain, the calls on them nested one in the other.
   bool orphaned = false;
   std::unique_ptr<KeptFrame> nested;
 };
@@ -67,15 +69,13 @@ struct KeptFrame {
 // One call's use of a frame of its host's chain.
 class KeptArguments {
  public:
-  KeptArguments(KeptFrame& frame, KeptFrame& first) noexcept : m_frame(frame), m_first(first) {
-    frame.inUse = true;
-  }
+  explicit KeptArguments(KeptFrame& frame) noexcept : m_frame(frame) { frame.inUse = true; }
   KeptArguments(const KeptArguments&) = delete;
   KeptArguments& operator=(const KeptArguments&) = delete;
   ~KeptArguments() {
     m_frame.inUse = false;
-    if (&m_frame == &m_first && m_first.orphaned) [[unlikely]] {
-      delete &m_first;
+    if (m_frame.orphaned) [[unlikely]] {
+      delete &m_frame;
       return;
     }
     if (m_grown) [[unlikely]]
@@ -83,13 +83,13 @@ class KeptArguments {
   }
 
   Arguments& Args() const noexcept { return m_frame.args; }
-  // A text given to the frame. A room grows past kKeptTextCapacity only when it is given
-  // a text longer than kTextRoom, so only then are the rooms looked at.
-  void Note(std::size_t length) noexcept { m_grown |= length > kTextRoom; }
+  // Texts given to the frame, their lengths or-ed: a room grows past kKeptTextCapacity only
+  // when it is given a text longer than kTextRoom, so only then are the rooms looked at (the
+  // or of the lengths is at least the longest).
+  void Note(std::size_t lengths) noexcept { m_grown |= lengths > kTextRoom; }
 
  private:
   KeptFrame& m_frame;
-  KeptFrame& m_first;
   bool m_grown = false;
 };
 
@@ -166,7 +166,7 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   KeptFrame* frame = control.kept.get();
   if (frame == nullptr || frame->inUse) [[unlikely]]
     frame = &FreeFrame(control.kept);
-  KeptArguments kept(*frame, *control.kept);
+  KeptArguments kept(*frame);
   Arguments& args = kept.Args();
   args[kHandle] = pHandle;
   args[kMsg] = Msg;
@@ -176,16 +176,19 @@ bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Pa
   // Collect is copied in and its answer copied back, each only when it differs: the usual
   // Collect is empty or short, and a call that raises answers nothing, leaving it untouched.
   args[kCollect].AssignText(Collect);
-  kept.Note(Delivery.size());
-  kept.Note(Collect.size());
+  kept.Note(Delivery.size() | Collect.size());
   // The broadcast may close this host's screen and so destroy the object it runs on, the
   // control and this host: nothing of them is touched once Invoke has returned (the frame
   // outlives the control while the call runs).
   const bool verdict =
       control.dispatch->Invoke(corvalen::kSyncEventId, corvalen::InvokeKind::Method, args).AsBool();
+  // The usual answer is the empty Collect it was given: one test (an empty answer needs no
+  // note either).
   const std::string& answer = args[kCollect].AsString();
-  kept.Note(answer.size());
-  if (answer.size() != Collect.size() || answer != Collect) Collect.assign(answer);
+  if ((answer.size() | Collect.size()) != 0) [[unlikely]] {
+    kept.Note(answer.size());
+    if (answer != Collect) Collect.assign(answer);
+  }
   return verdict;
 }
 

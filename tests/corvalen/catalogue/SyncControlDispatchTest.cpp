@@ -183,6 +183,29 @@ TEST(SyncControlDispatch, BadSyncEventArgumentsDeliverNothing) {
   EXPECT_EQ(a.control->MemberId("syncevent"), 0x60030007);
 }
 
+// Each of the four numbers takes every 32-bit value as it is and refuses the first one beyond,
+// at both ends, in whichever place it stands.
+TEST(SyncControlDispatch, SyncEventNumbersTakeEveryInt32AndOverflowJustBeyond) {
+  constexpr std::int64_t kMin = -2147483648LL;
+  constexpr std::int64_t kMax = 2147483647LL;
+  Host a("A");
+  for (std::size_t place = 0; place < 4; ++place) {
+    for (const std::int64_t value : {kMin, kMax, kMin - 1, kMax + 1}) {
+      std::array<Variant, 6> args{1, 2, 3, 4, "<id>1</id>", ""};
+      args[place] = value;
+      a.received.clear();
+      const bool inRange = value >= kMin && value <= kMax;
+      EXPECT_EQ(ErrorNumberOf([&] { a.control->Invoke(0x60030007, InvokeKind::Method, args); }),
+                inRange ? 0 : 6)
+          << "place " << place << " value " << value;
+      ASSERT_EQ(a.received.size(), inRange ? 1u : 0u) << "place " << place << " value " << value;
+      if (inRange) {
+        EXPECT_EQ(a.received[0][place], Variant(value));
+      }
+    }
+  }
+}
+
 TEST(SyncControlDispatch, NestedBroadcastFromASinkKeepsEachCollect) {
   Host a("A"), b("B"), c("C");
   for (Host* h : {&a, &b, &c}) AppendName(*h);
@@ -434,6 +457,38 @@ TEST(SyncControlDispatch, CorvalenSinkThatRaisesAnswersNothingAndTheNextBroadcas
   EXPECT_EQ(seen.delivery, "<id>8</id>");
   EXPECT_EQ(seen.collect, "again;A;");
   EXPECT_FALSE(seen.cancel);
+}
+
+// A typed sender lends its own Collect to the event sinks too: one that raises leaves it as the
+// hosts before it left it, whether that was empty or not, however the sink changed it.
+TEST(SyncControlDispatch, CorvalenSinkThatRaisesLeavesATypedSendersCollectAsTheHostsBeforeIt) {
+  struct Case {
+    std::string start;                         // the sender's Collect
+    std::string before;                        // what the typed host before the sink appends
+    std::function<void(std::string&)> change;  // what the sink does to Collect before raising
+  };
+  const std::vector<Case> cases{
+      {"", "", [](std::string& c) { c += "B;"; }},
+      {"", "T;", [](std::string& c) { c.assign(300, 'b'); }},
+      {"s;", "", [](std::string& c) { c.clear(); }},
+      {"s;", "T;", [](std::string& c) { c.insert(0, 300, 'b'); }},
+  };
+  for (const Case& k : cases) {
+    SyncControl typed([&k](CorvalenEvent& e) { e.Collect += k.before; });
+    EventHost sink;
+    sink.onCorvalen = [&k](CorvalenEvent& e) {
+      k.change(e.Collect);
+      throw Error(5, "failed in the host");
+    };
+    std::string collect = k.start;
+    EXPECT_EQ(ErrorNumberOf([&] { typed.SyncEvent(1, 1, 0, 0, "<id>1</id>", collect); }), 5);
+    EXPECT_EQ(collect, k.start + k.before) << "start '" << k.start << "'";
+
+    sink.onCorvalen = [](CorvalenEvent& e) { e.Collect += "B;"; };
+    collect = k.start;
+    EXPECT_TRUE(typed.SyncEvent(1, 1, 0, 0, "<id>2</id>", collect));
+    EXPECT_EQ(collect, k.start + k.before + "B;");
+  }
 }
 
 TEST(SyncControlDispatch, NestedBroadcastFromACorvalenSinkKeepsTheOuterEvent) {
