@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "<r>" + Records(3) + "<!x>" + Records(1) + "</r>", true},
         CountCase{"less_thans_opening_no_tag_between_runs_of_records",
                   "<r>" + Records(2) + "1 <2 <. <- < <<a/><?p?>" + Records(2) + "</r>", false},
+        // Read unit by unit, everything up to "?>" is the instruction's: its attributes count
+        // for nothing, however far after a plain run they stand.
+        CountCase{"an_instruction_holding_records_and_attributes",
+                  "<r>" + Records(3) + "<?p >" + Records(2) + Element(1'001).substr(3) + "?></r>",
+                  false},
         CountCase{"names_that_start_beyond_ascii_in_runs",
                   "<r>" + Records(2) + "<名前>値</名前><_a/><:b/><Z/><z/>" + Records(2) + "</r>",
                   false}),
@@ -127,9 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
 // its last byte that byte belongs to the next run.
 TEST(Counting, ReadsTheByteAfterALessThanAtEveryPlaceInARun) {
   struct {
-    const char* markup;
+    std::string markup;
     bool refused;
-  } const cases[] = {{"<!x>", true}, {"<?p?>", false}, {"<a/>", false}, {"</a><a>", false}};
+  } const cases[] = {
+      {"<!x>", true},
+      {"<?p?>", false},
+      {"<a/>", false},
+      {"</a><a>", false},
+      // Text: a '<' before a blank opens no tag, and what follows counts for nothing.
+      {"< " + Element(1'001).substr(5), false}};
   for (const auto& c : cases) {
     for (std::size_t before = 0; before < 130; ++before) {
       const std::string text =
