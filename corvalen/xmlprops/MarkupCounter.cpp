@@ -429,42 +429,48 @@ inline const char* MarkupCounter::SkipMarkupWith(const char* p, const char* end)
   while (p < end) {
 #if defined(__SSE2__)
     // Most runs of 64 bytes are plain: every '<' opens a start or end tag, every '>' closes
-    // the tag it stands in, and no quote or '=' stands inside a tag. The state after one is
-    // settled by its last '<' or '>'; any other is gone through a step at a time below. The
-    // byte after the last '<' is always there to read.
+    // the tag it stands in, and no quote or '=' stands inside a tag. Plain runs are gone
+    // through in a row, carrying only whether a tag is open and where the last '<' was, which
+    // settle the state after them; the first other run is gone through a step at a time
+    // below. The byte after the last '<' is always there to read.
     if (end - p > 64 &&
         (state == State::Content || state == State::Tag || state == State::EndTag)) {
-      const Marks marks = Marker::Of(p);
-      const std::uint64_t events = marks.less | marks.greater;
-      if (!events && state == State::Content) {
-        // A long text: memchr finds its end faster.
-        p = FindLess(p + 64, end);
-        continue;
-      }
-      // The bytes after which a tag is open.
-      const std::uint64_t inside =
-          Marker::OddSoFar(events) ^ (state == State::Content ? 0 : ~std::uint64_t{0});
-      bool plain = !((marks.less & ~inside) | (marks.greater & inside) | (marks.inTag & inside) |
-                     marks.badOpening);
-      if constexpr (!Marker::kMarksOpenings) {
-        for (std::uint64_t opening = marks.less; plain && opening; opening &= opening - 1) {
-          plain = kTagOpeners[static_cast<unsigned char>(p[__builtin_ctzll(opening) + 1])];
+      // All ones while a tag is open.
+      std::uint64_t open = state == State::Content ? 0 : ~std::uint64_t{0};
+      const char* lastLess = nullptr;
+      do {
+        const Marks marks = Marker::Of(p);
+        const std::uint64_t events = marks.less | marks.greater;
+        if (!events && !open) {
+          // A long text: memchr finds its end faster.
+          p = FindLess(p + 64, end);
+          continue;
         }
-      }
-      if (plain) {
-        if (!(inside >> 63)) {
-          state = State::Content;
-        } else if (marks.less) {
-          if (p[64 - __builtin_clzll(marks.less)] == '/') {
-            state = State::EndTag;
-          } else {
-            state = State::Tag;
-            opened = true;
+        // The bytes after which a tag is open.
+        const std::uint64_t inside = Marker::OddSoFar(events) ^ open;
+        bool plain = !((marks.less & ~inside) | (marks.greater & inside) | (marks.inTag & inside) |
+                       marks.badOpening);
+        if constexpr (!Marker::kMarksOpenings) {
+          for (std::uint64_t opening = marks.less; plain && opening; opening &= opening - 1) {
+            plain = kTagOpeners[static_cast<unsigned char>(p[__builtin_ctzll(opening) + 1])];
           }
         }
+        if (!plain) break;
+        if (marks.less) lastLess = p + 63 - __builtin_clzll(marks.less);
+        open = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
         p += 64;
-        continue;
+      } while (end - p > 64);
+      if (!open) {
+        state = State::Content;
+      } else if (lastLess) {
+        if (lastLess[1] == '/') {
+          state = State::EndTag;
+        } else {
+          state = State::Tag;
+          opened = true;
+        }
       }
+      if (p == end) break;
     }
 #endif
     if (state == State::Content) {
