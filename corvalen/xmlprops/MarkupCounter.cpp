@@ -265,7 +265,7 @@ struct Avx2Marker {
 
   [[gnu::target("avx2,pclmul")]] static Marks Of(const char* p) noexcept {
     Marks marks{0, 0, 0, 0};
-    // The bytes that open no tag, each at the bit of the byte before it.
+    // A bit for each byte that opens no tag; shifted by one, for the byte after each '<'.
     std::uint64_t closed = 0;
     Mark<0>(p, marks, closed);
     Mark<32>(p, marks, closed);
