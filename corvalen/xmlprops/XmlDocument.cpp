@@ -152,9 +152,8 @@ std::unique_ptr<XmlDocument> XmlDocument::Parsed(ParseResult result) {
       new XmlDocument(std::move(result.doc), result.hasDeclaration, result.maxDepth));
   // The parser met the elements in document order, as SelectNodes would walk them.
   if (result.gatheredPath) {
-    document->m_selections.push_back(
-        {std::move(*result.gatheredPath),
-         std::make_shared<std::vector<xmlNode*>>(std::move(result.gathered))});
+    document->m_selections.push_back({std::move(*result.gatheredPath),
+                                      std::make_shared<NodeVector>(std::move(result.gathered))});
   }
   return document;
 }
@@ -242,7 +241,7 @@ XmlNodeList XmlDocument::SelectNodes(const XmlPath& path) {
   for (const Selection& selection : m_selections) {
     if (selection.path == path) return XmlNodeList(selection.nodes, selection.nodes->size());
   }
-  auto nodes = std::make_shared<std::vector<xmlNode*>>();
+  auto nodes = std::make_shared<NodeVector>();
   // Document order, elements only, without recursion.
   for (xmlNode* current = m_root; current;) {
     if (path.Matches(current, current->parent)) nodes->push_back(current);
