@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "corvalen/xmlprops/XmlNode.h"
 
@@ -159,45 +162,128 @@ const char* FindTagEnd(const char* p, const char* end) noexcept {
 
 #if defined(__SSE2__)
 // Where '<', '>', and the quotes and '=' that only a start tag's count reads, are among 64
-// bytes.
+// bytes; and the '<' followed by a byte that opens no start or end tag, where a marker finds
+// those itself.
 struct Marks {
   std::uint64_t less;
   std::uint64_t greater;
   std::uint64_t inTag;
+  std::uint64_t badOpening;
 };
 
-// Sixteen bytes at p + at: their bits in the three sets, added to marks.
-template <int at>
-void Mark(const char* p, Marks& marks) noexcept {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-  const auto bits = [](__m128i hits) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << at;
-  };
-  marks.less |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-  marks.greater |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-  marks.inTag |= bits(_mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
-      _mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
-}
+// Sixteen bytes at a time; the byte after each '<' is left to the caller.
+struct Sse2Marker {
+  static constexpr bool kMarksOpenings = false;
 
-Marks MarksOf(const char* p) noexcept {
-  Marks marks{0, 0, 0};
-  Mark<0>(p, marks);
-  Mark<16>(p, marks);
-  Mark<32>(p, marks);
-  Mark<48>(p, marks);
-  return marks;
-}
+  // Sixteen bytes at p + at: their bits in the three sets, added to marks.
+  template <int at>
+  [[gnu::always_inline]] static void Mark(const char* p, Marks& marks) noexcept {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const auto bits = [](__m128i hits) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << at;
+    };
+    marks.less |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    marks.greater |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    marks.inTag |= bits(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
+  }
 
-// For each bit, whether an odd number of the bits up to it are set.
-std::uint64_t OddSoFar(std::uint64_t x) noexcept {
-  x ^= x << 1;
-  x ^= x << 2;
-  x ^= x << 4;
-  x ^= x << 8;
-  x ^= x << 16;
-  x ^= x << 32;
-  return x;
+  [[gnu::always_inline]] static Marks Of(const char* p) noexcept {
+    Marks marks{0, 0, 0, 0};
+    Mark<0>(p, marks);
+    Mark<16>(p, marks);
+    Mark<32>(p, marks);
+    Mark<48>(p, marks);
+    return marks;
+  }
+
+  // For each bit, whether an odd number of the bits up to it are set.
+  [[gnu::always_inline]] static std::uint64_t OddSoFar(std::uint64_t x) noexcept {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+  }
+};
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVALEN_AVX2_MARKER 1
+// Thirty-two bytes at a time, each byte sorted by two table look-ups of its halves, which
+// also tell the bytes that may open a name; the parity by a carry-less product. Only where
+// the processor has both.
+struct Avx2Marker {
+  static constexpr bool kMarksOpenings = true;
+
+  // By the low and the high half of a byte: 0x80 '<', 0x40 '>', 0x20 '=', 0x10 a quote.
+  // Each class is one row and some columns, so a byte is in it exactly when both halves are.
+  static constexpr unsigned char kMarkupLow[16] = {0, 0, 0x10, 0, 0,    0,    0,    0x10,
+                                                   0, 0, 0,    0, 0x80, 0x20, 0x40, 0};
+  static constexpr unsigned char kMarkupHigh[16] = {0, 0, 0x10, 0xE0, 0, 0, 0, 0,
+                                                    0, 0, 0,    0,    0, 0, 0, 0};
+  // The bytes that open a start or end tag after '<', in six such classes: 'A'-'O' and
+  // 'a'-'o'; 'P'-'Z' and 'p'-'z'; '_'; ':'; '/'; and every byte from 0x80.
+  static constexpr unsigned char kOpenerLow[16] = {
+      2 | 32,     1 | 2 | 32, 1 | 2 | 32, 1 | 2 | 32,     1 | 2 | 32,     1 | 2 | 32,
+      1 | 2 | 32, 1 | 2 | 32, 1 | 2 | 32, 1 | 2 | 32,     1 | 2 | 8 | 32, 1 | 32,
+      1 | 32,     1 | 32,     1 | 32,     1 | 4 | 16 | 32};
+  static constexpr unsigned char kOpenerHigh[16] = {0,  0,  16, 8,  1,  2 | 4, 1,  2,
+                                                    32, 32, 32, 32, 32, 32,    32, 32};
+
+  [[gnu::target("avx2"), gnu::always_inline]] static __m256i Table(
+      const unsigned char (&table)[16]) noexcept {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+  }
+
+  template <int at>
+  [[gnu::target("avx2"), gnu::always_inline]] static std::uint64_t Bits(__m256i hits) noexcept {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))) << at;
+  }
+
+  template <int at>
+  [[gnu::target("avx2"), gnu::always_inline]] static void Mark(const char* p, Marks& marks,
+                                                               std::uint64_t& closed) noexcept {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_and_si256(v, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    const __m256i markup = _mm256_and_si256(_mm256_shuffle_epi8(Table(kMarkupLow), low),
+                                            _mm256_shuffle_epi8(Table(kMarkupHigh), high));
+    const __m256i opener = _mm256_and_si256(_mm256_shuffle_epi8(Table(kOpenerLow), low),
+                                            _mm256_shuffle_epi8(Table(kOpenerHigh), high));
+    marks.less |= Bits<at>(markup);
+    marks.greater |= Bits<at>(_mm256_slli_epi16(markup, 1));
+    // '=' or a quote carries into the top bit.
+    marks.inTag |= Bits<at>(
+        _mm256_adds_epu8(_mm256_and_si256(markup, _mm256_set1_epi8(0x30)), _mm256_set1_epi8(0x70)));
+    closed |= Bits<at>(_mm256_cmpeq_epi8(opener, _mm256_setzero_si256()));
+  }
+
+  [[gnu::target("avx2,pclmul")]] static Marks Of(const char* p) noexcept {
+    Marks marks{0, 0, 0, 0};
+    // A bit for each byte that opens no tag; shifted by one, for the byte after each '<'.
+    std::uint64_t closed = 0;
+    Mark<0>(p, marks, closed);
+    Mark<32>(p, marks, closed);
+    const std::uint64_t last = kTagOpeners[static_cast<unsigned char>(p[64])] ? 0 : 1;
+    marks.badOpening = marks.less & ((closed >> 1) | (last << 63));
+    return marks;
+  }
+
+  [[gnu::target("avx2,pclmul")]] static std::uint64_t OddSoFar(std::uint64_t x) noexcept {
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+  }
+};
+
+bool HasAvx2() noexcept {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
+  return has;
 }
 #endif
 
@@ -333,7 +419,8 @@ const char* MarkupCounter::Skip(const char* p, const char* end) noexcept {
 // opening, a tag closing), and stops at the first byte Unit must see. The last two units are
 // left as they are: only comments, sections and instructions read them, and their openings
 // reset them.
-const char* MarkupCounter::SkipMarkup(const char* p, const char* end) noexcept {
+template <typename Marker>
+inline const char* MarkupCounter::SkipMarkupWith(const char* p, const char* end) noexcept {
   // Outside a start tag the quote is none and no declaration is being captured: only the
   // state, and the attributes of a start tag opened here, need writing back.
   if (m_state == State::Tag && m_quote) return p;
@@ -342,39 +429,48 @@ const char* MarkupCounter::SkipMarkup(const char* p, const char* end) noexcept {
   while (p < end) {
 #if defined(__SSE2__)
     // Most runs of 64 bytes are plain: every '<' opens a start or end tag, every '>' closes
-    // the tag it stands in, and no quote or '=' stands inside a tag. The state after one is
-    // settled by its last '<' or '>'; any other is gone through a step at a time below. The
-    // byte after the last '<' is always there to read.
+    // the tag it stands in, and no quote or '=' stands inside a tag. Plain runs are gone
+    // through in a row, carrying only whether a tag is open and where the last '<' was, which
+    // settle the state after them; the first other run is gone through a step at a time
+    // below. The byte after the last '<' is always there to read.
     if (end - p > 64 &&
         (state == State::Content || state == State::Tag || state == State::EndTag)) {
-      const Marks marks = MarksOf(p);
-      const std::uint64_t events = marks.less | marks.greater;
-      if (!events && state == State::Content) {
-        // A long text: memchr finds its end faster.
-        p = FindLess(p + 64, end);
-        continue;
-      }
-      // The bytes after which a tag is open.
-      const std::uint64_t inside =
-          OddSoFar(events) ^ (state == State::Content ? 0 : ~std::uint64_t{0});
-      bool plain = !((marks.less & ~inside) | (marks.greater & inside) | (marks.inTag & inside));
-      for (std::uint64_t opening = marks.less; plain && opening; opening &= opening - 1) {
-        plain = kTagOpeners[static_cast<unsigned char>(p[__builtin_ctzll(opening) + 1])];
-      }
-      if (plain) {
-        if (!(inside >> 63)) {
-          state = State::Content;
-        } else if (marks.less) {
-          if (p[64 - __builtin_clzll(marks.less)] == '/') {
-            state = State::EndTag;
-          } else {
-            state = State::Tag;
-            opened = true;
+      // All ones while a tag is open.
+      std::uint64_t open = state == State::Content ? 0 : ~std::uint64_t{0};
+      const char* lastLess = nullptr;
+      do {
+        const Marks marks = Marker::Of(p);
+        const std::uint64_t events = marks.less | marks.greater;
+        if (!events && !open) {
+          // A long text: memchr finds its end faster.
+          p = FindLess(p + 64, end);
+          continue;
+        }
+        // The bytes after which a tag is open.
+        const std::uint64_t inside = Marker::OddSoFar(events) ^ open;
+        bool plain = !((marks.less & ~inside) | (marks.greater & inside) | (marks.inTag & inside) |
+                       marks.badOpening);
+        if constexpr (!Marker::kMarksOpenings) {
+          for (std::uint64_t opening = marks.less; plain && opening; opening &= opening - 1) {
+            plain = kTagOpeners[static_cast<unsigned char>(p[__builtin_ctzll(opening) + 1])];
           }
         }
+        if (!plain) break;
+        if (marks.less) lastLess = p + 63 - __builtin_clzll(marks.less);
+        open = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
         p += 64;
-        continue;
+      } while (end - p > 64);
+      if (!open) {
+        state = State::Content;
+      } else if (lastLess) {
+        if (lastLess[1] == '/') {
+          state = State::EndTag;
+        } else {
+          state = State::Tag;
+          opened = true;
+        }
       }
+      if (p == end) break;
     }
 #endif
     if (state == State::Content) {
@@ -411,6 +507,35 @@ const char* MarkupCounter::SkipMarkup(const char* p, const char* end) noexcept {
   if (opened && state == State::Tag) m_attributes = 0;
   m_state = state;
   return p;
+}
+
+#if defined(__SSE2__)
+const char* MarkupCounter::SkipMarkupSse2(const char* p, const char* end) noexcept {
+  return SkipMarkupWith<Sse2Marker>(p, end);
+}
+#else
+const char* MarkupCounter::SkipMarkupSse2(const char* p, const char* end) noexcept {
+  return SkipMarkupWith<void>(p, end);
+}
+#endif
+
+#if defined(CORVALEN_AVX2_MARKER)
+// Flattened, so that the markers' steps are inlined into the one body compiled for them.
+[[gnu::target("avx2,pclmul"), gnu::flatten]] const char* MarkupCounter::SkipMarkupAvx2(
+    const char* p, const char* end) noexcept {
+  return SkipMarkupWith<Avx2Marker>(p, end);
+}
+#else
+const char* MarkupCounter::SkipMarkupAvx2(const char* p, const char* end) noexcept {
+  return SkipMarkupSse2(p, end);
+}
+#endif
+
+const char* MarkupCounter::SkipMarkup(const char* p, const char* end) noexcept {
+#if defined(CORVALEN_AVX2_MARKER)
+  if (m_scan == Scan::Widest && HasAvx2()) return SkipMarkupAvx2(p, end);
+#endif
+  return SkipMarkupSse2(p, end);
 }
 
 bool MarkupCounter::FeedBytes(std::string_view bytes) noexcept {

@@ -40,7 +40,11 @@ inline constexpr std::string_view kNoDeclarations = "文書型宣言などの宣
 class MarkupCounter {
  public:
   enum class Input { Text, File };
-  explicit MarkupCounter(Input input) noexcept : m_input(input) {}
+  // How plain runs of bytes are read: with the widest registers the processor has, or with
+  // SSE2's alone. Both come to the same answer.
+  enum class Scan { Widest, Sse2 };
+  explicit MarkupCounter(Input input, Scan scan = Scan::Widest) noexcept
+      : m_input(input), m_scan(scan) {}
 
   // Counts the next bytes; false once the input is refused.
   bool Feed(std::string_view bytes) noexcept;
@@ -58,11 +62,16 @@ class MarkupCounter {
   bool FeedUnits(std::string_view bytes) noexcept;
   bool FeedBytes(std::string_view bytes) noexcept;
   const char* SkipMarkup(const char* p, const char* end) noexcept;
+  template <typename Marker>
+  const char* SkipMarkupWith(const char* p, const char* end) noexcept;
+  const char* SkipMarkupSse2(const char* p, const char* end) noexcept;
+  const char* SkipMarkupAvx2(const char* p, const char* end) noexcept;
   const char* Skip(const char* p, const char* end) noexcept;
   bool Unit(std::uint32_t unit) noexcept;
   bool Declaration() noexcept;
 
   Input m_input;
+  Scan m_scan;
   std::string_view m_refusal;
   State m_state = State::Content;
 

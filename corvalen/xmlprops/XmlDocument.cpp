@@ -6,7 +6,10 @@
 #include <new>
 
 #include <libxml/dict.h>
+#include <libxml/globals.h>
 #include <libxml/xmlstring.h>
+
+#include <cstdint>
 
 #include "corvalen/Error.h"
 #include "corvalen/xmlprops/FileSaver.h"
@@ -52,6 +55,75 @@ NodePtr NewText(xmlDoc* doc, std::string_view text) {
   throw Error(kErrDom, std::move(description));
 }
 
+// Strings the dictionary is known to hold: a document names its elements with a handful of
+// them, and asking the dictionary walks its pools. A dictionary never lets a string go
+// before it goes itself, so a pointer once found there stays there.
+class DictOwned {
+ public:
+  explicit DictOwned(xmlDict* dict) noexcept : m_dict(dict) {}
+
+  // Frees str as libxml2 frees a node's name or text: unless its dictionary holds it.
+  void Free(xmlChar* str) noexcept {
+    if (!str) return;
+    if (!m_dict) {
+      xmlFree(str);
+      return;
+    }
+    const xmlChar*& slot = m_seen[(reinterpret_cast<std::uintptr_t>(str) >> 3) % kSlots];
+    if (slot == str) return;
+    if (xmlDictOwns(m_dict, str) == 1) {
+      slot = str;
+      return;
+    }
+    xmlFree(str);
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 16;
+  xmlDict* m_dict;
+  const xmlChar* m_seen[kSlots] = {};
+};
+
+// An element whose node is all there is to free beside its children and name.
+bool IsBareElement(const xmlNode* node) noexcept {
+  return node->type == XML_ELEMENT_NODE && !node->properties && !node->nsDef;
+}
+
+// Frees the subtree of top, an element out of any tree, as xmlFreeNodeList frees it when no
+// host deregisters nodes: the elements without attributes or namespace declarations and the
+// texts, which are nearly all of a list, by the few steps they need; every other node by
+// xmlFreeNode, with everything below it.
+void FreeSubtree(xmlNode* top) noexcept {
+  DictOwned owned(top->doc ? top->doc->dict : nullptr);
+  xmlNode* cur = top;
+  std::size_t depth = 0;
+  for (;;) {
+    while (cur->children && IsBareElement(cur)) {
+      cur = cur->children;
+      ++depth;
+    }
+    xmlNode* next = cur->next;
+    xmlNode* parent = cur->parent;
+    if (IsBareElement(cur)) {
+      owned.Free(const_cast<xmlChar*>(cur->name));
+      xmlFree(cur);
+    } else if (cur->type == XML_TEXT_NODE) {
+      if (cur->content != reinterpret_cast<xmlChar*>(&cur->properties)) owned.Free(cur->content);
+      xmlFree(cur);
+    } else {
+      xmlFreeNode(cur);
+    }
+    if (depth == 0) return;
+    if (next) {
+      cur = next;
+    } else {
+      --depth;
+      cur = parent;
+      cur->children = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<XmlDocument> XmlDocument::Parse(XmlParser& parser, std::string_view text,
@@ -80,9 +152,8 @@ std::unique_ptr<XmlDocument> XmlDocument::Parsed(ParseResult result) {
       new XmlDocument(std::move(result.doc), result.hasDeclaration, result.maxDepth));
   // The parser met the elements in document order, as SelectNodes would walk them.
   if (result.gatheredPath) {
-    document->m_selections.push_back(
-        {std::move(*result.gatheredPath),
-         std::make_shared<std::vector<xmlNode*>>(std::move(result.gathered))});
+    document->m_selections.push_back({std::move(*result.gatheredPath),
+                                      std::make_shared<NodeVector>(std::move(result.gathered))});
   }
   return document;
 }
@@ -121,7 +192,24 @@ XmlDocument::XmlDocument(DocPtr doc, bool hasDeclaration, int maxDepth)
       m_hasDeclaration(hasDeclaration),
       m_maxDepth(maxDepth) {}
 
-XmlDocument::~XmlDocument() = default;
+XmlDocument::~XmlDocument() {
+  // A document handed on to another owner is gone from here; a host that hears of every
+  // node freed gets libxml2's own walk.
+  if (!m_doc) return;
+  const xmlDeregisterNodeFunc* deregister = __xmlDeregisterNodeDefaultValue();
+  if (!deregister || *deregister) return;
+  m_selections.clear();
+  m_detached.clear();
+  xmlDoc* doc = m_doc.get();
+  for (xmlNode* child = doc->children; child;) {
+    xmlNode* next = child->next;
+    if (child->type == XML_ELEMENT_NODE) {
+      xmlUnlinkNode(child);
+      FreeSubtree(child);
+    }
+    child = next;
+  }
+}
 
 xmlNode* XmlDocument::Root() const noexcept { return m_root; }
 
@@ -153,7 +241,7 @@ XmlNodeList XmlDocument::SelectNodes(const XmlPath& path) {
   for (const Selection& selection : m_selections) {
     if (selection.path == path) return XmlNodeList(selection.nodes, selection.nodes->size());
   }
-  auto nodes = std::make_shared<std::vector<xmlNode*>>();
+  auto nodes = std::make_shared<NodeVector>();
   // Document order, elements only, without recursion.
   for (xmlNode* current = m_root; current;) {
     if (path.Matches(current, current->parent)) nodes->push_back(current);

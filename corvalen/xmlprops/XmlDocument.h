@@ -90,7 +90,7 @@ class XmlDocument {
 
   struct Selection {
     XmlPath path;
-    std::shared_ptr<std::vector<xmlNode*>> nodes;
+    std::shared_ptr<NodeVector> nodes;
   };
 
   DocPtr m_doc;

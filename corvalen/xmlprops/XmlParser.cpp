@@ -84,8 +84,8 @@ class NodeLog {
     }
   }
 
-  std::vector<xmlNode*> ToVector() const {
-    std::vector<xmlNode*> nodes;
+  NodeVector ToVector() const {
+    NodeVector nodes;
     nodes.reserve(m_blocks.empty() ? 0 : (m_blocks.size() - 1) * kBlock + m_used);
     ForEach([&](xmlNode* node) { nodes.push_back(node); });
     return nodes;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvalen/xmlprops/LibxmlHandles.h"
+#include "corvalen/xmlprops/XmlNodeList.h"
 #include "corvalen/xmlprops/XmlPath.h"
 
 namespace corvalen::xmlprops {
@@ -24,7 +25,7 @@ struct ParseResult {
   int maxDepth = 0;
   // The path the parser was asked to gather, and the elements it selects in document order.
   std::optional<XmlPath> gatheredPath;
-  std::vector<xmlNode*> gathered;
+  NodeVector gathered;
 };
 
 // Parses whole texts as untrusted input: no network, no document type (refused: the records

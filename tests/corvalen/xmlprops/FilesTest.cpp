@@ -159,6 +159,34 @@ TEST_F(Files, LoadReturnsFalseForWhatCannotBeReadOrParsed) {
   }
 }
 
+// The list of a large file's items is kept apart from the heap from 128 KiB (16,384 items)
+// on: every item stays reachable on either side of that size, and while the list grows past
+// it.
+TEST_F(Files, ListsOnEitherSideOfTheSizeKeptApartKeepEveryItem) {
+  for (const int count : {16'383, 16'384, 16'385}) {
+    std::string text = "<xmlpropertyloader_root>";
+    for (int i = 0; i < count; ++i) {
+      text += "<xmlpropertyloader_item><id>" + std::to_string(i) + "</id></xmlpropertyloader_item>";
+    }
+    Write("list.xml", text + "</xmlpropertyloader_root>");
+    XMLPropertyLoader loader;
+    ASSERT_TRUE(loader.LoadData(PathOf("list.xml"))) << count;
+    for (const int at : {0, 8'191, count - 1}) {
+      ASSERT_TRUE(loader.MoveTo(at)) << count;
+      EXPECT_EQ(loader.Prop("id"), std::to_string(at)) << count;
+    }
+    // Past the capacity the parse left it with.
+    for (int added = 0; added < 3; ++added) {
+      (void)loader.AddData();
+      loader.Prop("id", count + added);
+    }
+    ASSERT_TRUE(loader.MoveTo(count + 2)) << count;
+    EXPECT_EQ(loader.Prop("id"), std::to_string(count + 2)) << count;
+    ASSERT_TRUE(loader.MoveTo(count - 1)) << count;
+    EXPECT_EQ(loader.Prop("id"), std::to_string(count - 1)) << count;
+  }
+}
+
 TEST_F(Files, LoadAssignsTheWholeText) {
   struct Case {
     std::string file;

@@ -17,8 +17,9 @@ namespace {
 
 // The refusal, or "" when the text is counted to its end; fed in pieces of piece bytes
 // (0: all at once).
-std::string Count(std::string_view text, std::size_t piece, MarkupCounter::Input input) {
-  MarkupCounter counter(input);
+std::string Count(std::string_view text, std::size_t piece, MarkupCounter::Input input,
+                  MarkupCounter::Scan scan = MarkupCounter::Scan::Widest) {
+  MarkupCounter counter(input, scan);
   bool counted = true;
   if (piece == 0) {
     counted = counter.Feed(text);
@@ -64,17 +65,21 @@ TEST_P(Counting, GivesTheSameAnswerHoweverTheBytesArrive) {
   for (const auto input : {MarkupCounter::Input::Text, MarkupCounter::Input::File}) {
     const std::string whole = Count(c.text, 0, input);
     EXPECT_EQ(!whole.empty(), c.refused) << whole;
+    // The widest registers and SSE2's alone read the same runs.
+    EXPECT_EQ(Count(c.text, 0, input, MarkupCounter::Scan::Sse2), whole);
     for (const std::size_t piece :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
       EXPECT_EQ(Count(c.text, piece, input), whole) << "pieces of " << piece;
     }
     // Split once at every position: a run stops at the end of a piece wherever it stands.
-    for (std::size_t at = 1; at < c.text.size() && c.text.size() < 400; ++at) {
-      MarkupCounter counter(input);
-      const bool counted = counter.Feed(std::string_view(c.text).substr(0, at)) &&
-                           counter.Feed(std::string_view(c.text).substr(at)) && counter.Finish();
-      EXPECT_EQ(std::string(counter.Refusal()), whole) << "split at " << at;
-      EXPECT_EQ(counted, whole.empty());
+    for (const auto scan : {MarkupCounter::Scan::Widest, MarkupCounter::Scan::Sse2}) {
+      for (std::size_t at = 1; at < c.text.size() && c.text.size() < 400; ++at) {
+        MarkupCounter counter(input, scan);
+        const bool counted = counter.Feed(std::string_view(c.text).substr(0, at)) &&
+                             counter.Feed(std::string_view(c.text).substr(at)) && counter.Finish();
+        EXPECT_EQ(std::string(counter.Refusal()), whole) << "split at " << at;
+        EXPECT_EQ(counted, whole.empty());
+      }
     }
   }
 }
@@ -108,8 +113,45 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"a_declaration_after_runs_of_records",
                   "<r>" + Records(3) + "<!ENTITY e 'x'>" + Records(1) + "</r>", true},
         CountCase{"attributes_after_runs_of_records", "<r>" + Records(3) + Element(1'001).substr(3),
-                  true}),
+                  true},
+        CountCase{"a_declaration_without_quotes_after_runs_of_records",
+                  "<r>" + Records(3) + "<!x>" + Records(1) + "</r>", true},
+        CountCase{"less_thans_opening_no_tag_between_runs_of_records",
+                  "<r>" + Records(2) + "1 <2 <. <- < <<a/><?p?>" + Records(2) + "</r>", false},
+        // Read unit by unit, everything up to "?>" is the instruction's: its attributes count
+        // for nothing, however far after a plain run they stand.
+        CountCase{"an_instruction_holding_records_and_attributes",
+                  "<r>" + Records(3) + "<?p >" + Records(2) + Element(1'001).substr(3) + "?></r>",
+                  false},
+        CountCase{"names_that_start_beyond_ascii_in_runs",
+                  "<r>" + Records(2) + "<名前>値</名前><_a/><:b/><Z/><z/>" + Records(2) + "</r>",
+                  false}),
     [](const ::testing::TestParamInfo<CountCase>& instance) { return instance.param.label; });
+
+// The byte after a '<' decides whether a run is plain, wherever in the run the '<' stands: at
+// its last byte that byte belongs to the next run.
+TEST(Counting, ReadsTheByteAfterALessThanAtEveryPlaceInARun) {
+  struct {
+    std::string markup;
+    bool refused;
+  } const cases[] = {
+      {"<!x>", true},
+      {"<?p?>", false},
+      {"<a/>", false},
+      {"</a><a>", false},
+      // Text: a '<' before a blank opens no tag, and what follows counts for nothing.
+      {"< " + Element(1'001).substr(5), false}};
+  for (const auto& c : cases) {
+    for (std::size_t before = 0; before < 130; ++before) {
+      const std::string text =
+          "<r>" + std::string(before, 't') + c.markup + Records(2) + "<a>" + "</r>";
+      for (const auto scan : {MarkupCounter::Scan::Widest, MarkupCounter::Scan::Sse2}) {
+        EXPECT_EQ(Count(text, 0, MarkupCounter::Input::File, scan).empty(), !c.refused)
+            << c.markup << " after " << before << " bytes";
+      }
+    }
+  }
+}
 
 // Values and sections are measured as the parser keeps them: a reference is one character, a
 // carriage return none. Fed whole, and in pieces that end inside the runs.

@@ -112,7 +112,8 @@ void Select(const XmlPath& path, xmlNode* node, std::vector<std::string>& out) {
   }
 }
 
-std::vector<std::string> Names(const std::vector<xmlNode*>& nodes) {
+template <typename Nodes>
+std::vector<std::string> Names(const Nodes& nodes) {
   std::vector<std::string> names;
   for (const xmlNode* node : nodes)
     names.push_back(NodeName(node) + "@" + std::to_string(node->line));
