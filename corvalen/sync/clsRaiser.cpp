@@ -45,6 +45,17 @@ std::string AlignedRoom() {
   copy.assign(text);
 }
 
+// The walk's event as the next handler or event sink is given it: each value set afresh, as
+// the last one may have changed any, and Collect left as the hosts before it answered.
+[[gnu::always_inline]] inline void RefillEvent(CorvalenEvent& e, const SinkMessage& m) {
+  e.Handle = m.Handle;
+  e.Msg = m.Msg;
+  e.Param1 = m.Param1;
+  e.Pram2 = m.Pram2;
+  Refill(e.Delivery, m.Delivery);
+  e.Cancel = false;
+}
+
 // A sink's answer becomes the caller's Collect; an empty one empties it. The usual Collect is
 // empty before the sink and after it: one test.
 [[gnu::always_inline]] inline void TakeAnswer(std::string& Collect, const std::string& answer) {
@@ -353,12 +364,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
       }
       const Pin pin(*this, *subscription);
       if (const SyncControl::Handler* eventSink = subscription->eventSink) {
-        e.Handle = Handle;
-        e.Msg = Msg;
-        e.Param1 = Param1;
-        e.Pram2 = Pram2;
-        Refill(e.Delivery, source);
-        e.Cancel = false;
+        RefillEvent(e, message);
         if (*eventSink) CallEventSink(*eventSink, e, buffers);
         if (e.Cancel) {
           ++m_hub.glngCancelled;
@@ -375,12 +381,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
         }
       }
     } else if (subscription->handler) {
-      e.Handle = Handle;
-      e.Msg = Msg;
-      e.Param1 = Param1;
-      e.Pram2 = Pram2;
-      Refill(e.Delivery, source);
-      e.Cancel = false;
+      RefillEvent(e, message);
       const Pin pin(*this, *subscription);
       subscription->handler(e);
       if (e.Cancel) {
