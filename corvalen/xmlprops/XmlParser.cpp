@@ -238,19 +238,10 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
                                                    static_cast<std::size_t>(len))) &&
                      !FromReference(ctxt, ch);
   if (before || !AddFirstText(ctxt, limits, parent, ch, len)) xmlSAX2Characters(ctx, ch, len);
-  // Counted as CountText counts.
+  CountText(ctxt, len);
   xmlNode* last = parent->last;
-  if (!limits || !last) return;
-  if (last != limits->textNode) {
-    limits->textNode = last;
-    limits->textLength = 0;
-  }
-  limits->textLength += static_cast<std::size_t>(len);
-  if (limits->textLength > kMaxValueLength) {
-    Refuse(ctxt, kValueTooLong);
-    return;
-  }
-  if (ctxt->disableSAX || last->type != XML_TEXT_NODE) return;
+  // A refusal of the count stopped the parser.
+  if (!limits || !last || ctxt->disableSAX || last->type != XML_TEXT_NODE) return;
   if (last != before) {
     if (blank) {
       Note(ctxt, limits, limits->blanks, last);
