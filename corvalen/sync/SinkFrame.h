@@ -54,19 +54,19 @@ constexpr KindMask KindBitOf(std::int32_t Msg) noexcept {
 // A host's event sink as the library attaches it to a control, with the member id of the
 // event it receives.
 //
-// The hub calls a sink on a frame of its own, one per nesting depth, refilled for each sink:
-// either the arguments in the order and kinds above, handed to Handler(), whose Collect is the
-// frame's own text, or, for a receiver with an EventHandler(), the same values as the
-// CorvalenEvent the hub gives the controls' handlers, whose Collect is the caller's text. Once
-// Handler() has returned, Settle brings an argument Collect and Cancel back to their kinds,
-// and the hub takes the answer: Collect becomes the caller's text and Cancel is counted. The
-// frame is the sink's own for the call, so it may assign anything in it. A sink that raises
-// answers nothing, whichever frame it was given: the caller's Collect is left (or put back) as
-// the sinks before it left it, no tally counts it, and the exception ends the broadcast and
-// reaches the caller of SyncEvent. The hub keeps the receiver
-// alive while its handler runs. A message of a kind the receiver does not take (Kinds())
-// reaches no handler: the hub counts it answered without cancel and leaves Collect as it was,
-// which is what a handler that returns at once gives.
+// The hub calls a sink that takes an argument list on a frame of its own, one per nesting
+// depth, refilled for each sink: the arguments in the order and kinds above, handed to
+// Handler(), Collect being the frame's own text. Once Handler() has returned, Settle brings an
+// argument Collect and Cancel back to their kinds, and the hub takes the answer: Collect
+// becomes the caller's text and Cancel is counted. The frame is the sink's own for the call,
+// so it may assign anything in it. A receiver with an EventHandler() is given instead the
+// CorvalenEvent the hub gives the controls' handlers, whose Collect is the caller's text. A
+// sink that raises answers nothing, whichever it was given: the caller's Collect is left (or
+// put back) as the sinks before it left it, no tally counts it, and the exception ends the
+// broadcast and reaches the caller of SyncEvent. The hub keeps the receiver alive while its
+// handler runs. A message of a kind the receiver does not take (Kinds()) reaches no handler:
+// the hub counts it answered without cancel and leaves Collect as it was, which is what a
+// handler that returns at once gives.
 class DirectReceiver {
  public:
   virtual ~DirectReceiver() = default;
