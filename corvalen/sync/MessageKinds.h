@@ -18,8 +18,6 @@ struct MessageKinds {
   constexpr bool Has(std::int32_t Msg) const {
     return Msg >= 0 && Msg < 32 ? (bits >> Msg & 1U) != 0 : others;
   }
-  /// Whether every kind is taken.
-  constexpr bool Every() const { return bits == ~std::uint32_t{0} && others; }
 };
 
 }  // namespace corvalen
