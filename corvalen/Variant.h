@@ -95,6 +95,12 @@ class CORVALEN_EXPORT Variant {
   bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
   /// True when the variant holds null.
   bool IsNull() const noexcept { return Type() == Kind::Null; }
+  /// True when the variant holds a Boolean: Type() == Kind::Bool, tested without the kinds'
+  /// arithmetic.
+  bool IsBool() const noexcept { return std::holds_alternative<bool>(m_value); }
+  /// True when the variant holds text: Type() == Kind::Text, tested without the kinds'
+  /// arithmetic.
+  bool IsText() const noexcept { return std::holds_alternative<std::string>(m_value); }
 
   /// The text that concatenation with "" gives: text unchanged, empty and null give "",
   /// integers their decimal digits, a bool "True" or "False", a double the shortest

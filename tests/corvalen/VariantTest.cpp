@@ -30,6 +30,15 @@ class VariantTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(VariantTextTest, Text) { EXPECT_EQ(GetParam().value.Text(), GetParam().text); }
 
+// The kind tests say what Type() says, for every kind the table holds.
+TEST_P(VariantTextTest, KindTestsAgreeWithType) {
+  const Variant& v = GetParam().value;
+  EXPECT_EQ(v.IsEmpty(), v.Type() == Variant::Kind::Empty);
+  EXPECT_EQ(v.IsNull(), v.Type() == Variant::Kind::Null);
+  EXPECT_EQ(v.IsBool(), v.Type() == Variant::Kind::Bool);
+  EXPECT_EQ(v.IsText(), v.Type() == Variant::Kind::Text);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, VariantTextTest,
     ::testing::Values(
