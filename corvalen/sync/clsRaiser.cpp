@@ -69,9 +69,13 @@ std::string AlignedRoom() {
 
 // One sink's event, in the frame every sink of this depth shares (see DirectReceiver): each
 // argument is set afresh, as the last sink may have assigned any of them, and Collect is
-// copied in and taken back only once the sink has returned.
+// copied in and taken back only once the sink has returned. `collectInFrame`: the frame's
+// Collect already holds the caller's, as it does after an argument sink when no other
+// receiver has run since (the answer taken back is the caller's Collect); it holds after the
+// call.
 [[gnu::always_inline]] inline bool ReceiveInSink(const Subscription& subscription,
-                                                 SinkFrames& frames, const SinkMessage& m) {
+                                                 SinkFrames& frames, const SinkMessage& m,
+                                                 bool& collectInFrame) {
   SinkArguments& args = frames.args;
   std::string& Collect = *m.Collect;
   args[kSinkHandle] = m.Handle;
@@ -79,12 +83,13 @@ std::string AlignedRoom() {
   args[kSinkParam1] = m.Param1;
   args[kSinkPram2] = m.Pram2;
   args[kSinkDelivery].AssignText(m.Delivery);
-  args[kSinkCollect].AssignText(Collect);
+  if (!collectInFrame) args[kSinkCollect].AssignText(Collect);
   args[kSinkCancel] = false;
+  // A sink that raises leaves the frame's Collect as it pleases, but ends the walk.
+  collectInFrame = true;
   const SinkHandler& handler = *subscription.sink;
   if (handler) handler(subscription.sinkMemberId, args);
-  if (args[kSinkCollect].Type() != kSinkKinds[kSinkCollect] ||
-      args[kSinkCancel].Type() != kSinkKinds[kSinkCancel]) [[unlikely]] {
+  if (!args[kSinkCollect].IsText() || !args[kSinkCancel].IsBool()) [[unlikely]] {
     subscription.direct->Settle(args);
   }
   TakeAnswer(Collect, args[kSinkCollect].AsString());
@@ -104,11 +109,15 @@ void ReleaseLargeText(std::string& text) noexcept {
   if (text.capacity() > kKeptBufferCapacity) std::string().swap(text);
 }
 
-void ReleaseLargeText(Variant& text) noexcept {
-  if (text.Type() == Variant::Kind::Text && text.AsString().capacity() > kKeptBufferCapacity) {
-    std::string released;
-    text.SwapText(released);
-  }
+[[gnu::noinline, gnu::cold]] void ReleaseText(Variant& text) noexcept {
+  std::string released;
+  text.SwapText(released);
+}
+
+// Inline: the test is what every walk that reached an argument sink pays.
+[[gnu::always_inline]] inline void ReleaseLargeText(Variant& text) noexcept {
+  if (text.IsText() && text.AsString().capacity() > kKeptBufferCapacity) [[unlikely]]
+    ReleaseText(text);
 }
 
 // Buffers change hands by swap(): it copies the fields one by one, where a move assignment
@@ -353,6 +362,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   if (end > 1) source = payload.assign(Delivery);
   const SinkMessage message{Handle, Msg, Param1, Pram2, source, &Collect};
   SinkFrames* frames = nullptr;  // found when the first argument sink is reached
+  bool collectInFrame = false;   // see ReceiveInSink
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
@@ -365,6 +375,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
       const Pin pin(*this, *subscription);
       if (const SyncControl::Handler* eventSink = subscription->eventSink) {
         RefillEvent(e, message);
+        collectInFrame = false;
         if (*eventSink) CallEventSink(*eventSink, e, buffers);
         if (e.Cancel) {
           ++m_hub.glngCancelled;
@@ -375,13 +386,14 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
           frames = &SinkFramesOf(buffers);
           frames->argsUsed = true;
         }
-        if (ReceiveInSink(*subscription, *frames, message)) {
+        if (ReceiveInSink(*subscription, *frames, message, collectInFrame)) {
           ++m_hub.glngCancelled;
           continue;
         }
       }
     } else if (subscription->handler) {
       RefillEvent(e, message);
+      collectInFrame = false;
       const Pin pin(*this, *subscription);
       subscription->handler(e);
       if (e.Cancel) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -425,6 +426,96 @@ TEST(SyncControlDispatch, CorvalenSinkGetsTheEventAsArgumentSinksDoAndAnswersThe
 
   b.onCorvalen = [](CorvalenEvent& e) { e.Collect.clear(); };
   EXPECT_EQ(SyncEvent(*a.control, 1, 1, "", "x;").collect, "C;");  // an emptied answer counts
+}
+
+// Every receiver sees the Collect the receivers before it left, whichever kind each is: an
+// argument sink, a typed host, or a sink taking the event as a CorvalenEvent. Answers of the
+// same length as the text before them show a frame that kept a stale copy.
+TEST(SyncControlDispatch, EveryReceiverSeesTheCollectTheReceiversBeforeItLeft) {
+  enum class Kind { Argument, Typed, Event };
+  struct Step {
+    Kind kind;
+    std::optional<Variant> answer;  // what it leaves in Collect; none: Collect untouched
+  };
+  struct Row {
+    const char* why;
+    std::string start;
+    std::vector<Step> steps;
+    std::vector<std::string> seen;
+  } rows[] = {
+      {"a typed host between argument sinks",
+       "",
+       {{Kind::Argument, Variant("ab")}, {Kind::Typed, Variant("cd")}, {Kind::Argument, {}}},
+       {"", "ab", "cd"}},
+      {"an event sink between argument sinks",
+       "s",
+       {{Kind::Argument, Variant("ab")}, {Kind::Event, Variant("cd")}, {Kind::Argument, {}}},
+       {"s", "ab", "cd"}},
+      {"argument sinks after one another",
+       "s",
+       {{Kind::Argument, Variant("ab")},
+        {Kind::Argument, {}},
+        {Kind::Argument, Variant("")},
+        {Kind::Argument, {}}},
+       {"s", "ab", "ab", ""}},
+      {"an answer of another kind, then a typed host that keeps it",
+       "",
+       {{Kind::Argument, Variant(42)}, {Kind::Typed, {}}, {Kind::Argument, {}}},
+       {"", "42", "42"}},
+      {"a typed host first, then argument sinks",
+       "xy",
+       {{Kind::Typed, Variant("zw")},
+        {Kind::Argument, {}},
+        {Kind::Argument, Variant("zw")},
+        {Kind::Typed, Variant("uv")},
+        {Kind::Argument, {}}},
+       {"xy", "zw", "zw", "zw", "uv"}},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> seen;
+    std::vector<std::unique_ptr<Host>> argumentSinks;
+    std::vector<std::unique_ptr<EventHost>> eventSinks;
+    std::vector<std::unique_ptr<SyncControl>> typed;
+    Dispatch* sender = nullptr;
+    for (const Step& step : row.steps) {
+      switch (step.kind) {
+        case Kind::Argument: {
+          auto& host = *argumentSinks.emplace_back(std::make_unique<Host>("A"));
+          host.onCorvalen = [&seen, &step](std::span<Variant> args) {
+            seen.push_back(args[5].AsString());
+            if (step.answer) args[5] = *step.answer;
+          };
+          if (sender == nullptr) sender = host.control.get();
+          break;
+        }
+        case Kind::Event: {
+          auto& host = *eventSinks.emplace_back(std::make_unique<EventHost>());
+          host.onCorvalen = [&seen, &step](CorvalenEvent& e) {
+            seen.push_back(e.Collect);
+            if (step.answer) e.Collect = step.answer->Text();
+          };
+          break;
+        }
+        case Kind::Typed:
+          typed.push_back(std::make_unique<SyncControl>([&seen, &step](CorvalenEvent& e) {
+            seen.push_back(e.Collect);
+            if (step.answer) e.Collect = step.answer->Text();
+          }));
+          break;
+      }
+    }
+    ASSERT_NE(sender, nullptr) << row.why;
+    // Twice: the second broadcast starts from the frames the first one left.
+    for (int round = 0; round < 2; ++round) {
+      seen.clear();
+      const Broadcast result = SyncEvent(*sender, 1, 1, "<id>1</id>", row.start);
+      EXPECT_TRUE(result.verdict) << row.why;
+      EXPECT_EQ(seen, row.seen) << row.why << ", broadcast " << round + 1;
+      std::string last = row.seen.back();
+      if (row.steps.back().answer) last = row.steps.back().answer->Text();
+      EXPECT_EQ(result.collect, last) << row.why << ", broadcast " << round + 1;
+    }
+  }
 }
 
 TEST(SyncControlDispatch, CorvalenSinkThatRaisesAnswersNothingAndTheNextBroadcastIsWhole) {
