@@ -216,13 +216,11 @@ std::int32_t Dispatch::MemberId(std::string_view name) const {
 }
 
 Variant Dispatch::Invoke(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
+  // Both calls are the last thing done, so the callee builds the result where the caller wants
+  // it and Invoke keeps nothing of its own around the call.
   const InterfaceInfo& itf = Interface();
-  // One result on every path, built where the caller wants it: a call made by InvokeDirect
-  // neither moves nor destroys a Variant of its own.
-  Variant result;
-  if (AsksDirectly(itf) && InvokeDirect(memberId, kind, args, result)) return result;
-  result = InvokeByTable(itf, memberId, kind, args);
-  return result;
+  if (AsksDirectly(itf)) return InvokeDirect(memberId, kind, args);
+  return InvokeByTable(itf, memberId, kind, args);
 }
 
 // Out of line, so that a call made by InvokeDirect pays nothing for the frames below.
@@ -269,8 +267,8 @@ Variant Dispatch::InvokeInPlace(std::int32_t memberId, InvokeKind kind, std::spa
   return Invoke(memberId, kind, args);
 }
 
-bool Dispatch::InvokeDirect(std::int32_t, InvokeKind, std::span<Variant>, Variant&) {
-  return false;
+Variant Dispatch::InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) {
+  return InvokeByTable(Interface(), memberId, kind, args);
 }
 
 void Dispatch::Advise(std::shared_ptr<Dispatch>) { RaiseNoMember(); }

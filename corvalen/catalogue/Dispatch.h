@@ -84,15 +84,15 @@ class CORVALEN_EXPORT Dispatch {
   /// their declared types and checked in number. By-reference arguments may be assigned.
   virtual Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) = 0;
 
-  /// A shorter way for a call the object recognises, tried by Invoke before the member lookup:
-  /// makes the call on `args` and returns true with its result in `result`, or returns false
-  /// without changing anything, and Invoke then makes the call as it makes every call. What a
-  /// call made here leaves in `args` when it raises must be what Invoke's own call leaves.
-  /// The default recognises no call. Invoke asks it only of objects that answer to one of the
-  /// library's own dispatch interfaces (Catalogue::Library): a class derived elsewhere and built
-  /// against 1.1 has no such entry in its table of virtual functions.
-  virtual bool InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args,
-                            Variant& result);
+  /// Makes a call Invoke hands over. The default looks the member up in Interface() and
+  /// converts the arguments, as Invoke describes; an override may make a call it recognises a
+  /// shorter way and hand every other call to the default. What a call made a shorter way
+  /// leaves in `args`, and what it raises, must be what the default's call would leave and
+  /// raise. Invoke hands calls over only to objects that answer to one of the library's own
+  /// dispatch interfaces (Catalogue::Library): a class derived elsewhere and built against 1.1
+  /// has no such entry in its table of virtual functions, and its calls go to the default's
+  /// lookup directly.
+  virtual Variant InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args);
 
   /// The value of an argument InvokeMember received as Int16 or Int32, read without a call
   /// into the library: such an argument holds a signed integer in its type's range. Any other
@@ -105,8 +105,8 @@ class CORVALEN_EXPORT Dispatch {
   }
 
  private:
-  // Invoke for a call InvokeDirect did not make: the member looked up in `itf`, the arguments
-  // converted. Private to the library.
+  // The default call: the member looked up in `itf`, the arguments converted. Private to the
+  // library.
   CORVALEN_NO_EXPORT Variant InvokeByTable(const InterfaceInfo& itf, std::int32_t memberId,
                                            InvokeKind kind, std::span<Variant> args);
   // Converts `args` into `values`, runs the member on them and hands the by-reference values

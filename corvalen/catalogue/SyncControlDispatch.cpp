@@ -63,6 +63,17 @@ class SinkReceiver final : public DirectReceiver {
   SinkHandler m_invoke;  // for a sink not of our own: the call by member id
 };
 
+// Broadcast with a Collect that has text: the hosts answer into a copy, which becomes the
+// caller's only when the broadcast returns.
+[[gnu::noinline]] bool BroadcastKeeping(SyncControl& control, std::int32_t handle, std::int32_t msg,
+                                        std::int32_t param1, std::int32_t pram2,
+                                        std::string_view delivery, std::string& given) {
+  std::string collect = given;
+  const bool verdict = clsRaiser::SyncEvent(control, handle, msg, param1, pram2, delivery, collect);
+  given.swap(collect);
+  return verdict;
+}
+
 }  // namespace
 
 SyncControlDispatch::SyncControlDispatch(const ClassInfo& cls) : m_class(cls) {}
@@ -91,23 +102,27 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
 void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
 
 // SyncEvent on arguments of their declared types. The arguments may be the caller's own: only
-// Collect is written, and only once the broadcast has returned, so a broadcast that raises
-// leaves every argument as it came. The hosts answer into a text of the call's own, which
-// starts as a copy of the caller's only when that has anything to copy.
+// Collect is written, and a broadcast that raises leaves every argument as it came. The usual
+// Collect is empty: the hosts then answer into the caller's own text, emptied again if the
+// broadcast raises. Any other is copied first, and the copy is answered into.
 [[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
-  // Everything is read before the copy is made, so that the reads take the kinds just checked.
+  // Everything is read before the broadcast, so that the reads take the kinds just checked.
   const std::int32_t handle = IntegerArgument(args[kSinkHandle]);
   const std::int32_t msg = IntegerArgument(args[kSinkMsg]);
   const std::int32_t param1 = IntegerArgument(args[kSinkParam1]);
   const std::int32_t pram2 = IntegerArgument(args[kSinkPram2]);
   const std::string_view delivery = args[kSinkDelivery].AsString();
-  const std::string& given = args[kSinkCollect].AsString();
-  std::string collect = given.empty() ? std::string() : given;
-  const bool verdict =
-      clsRaiser::SyncEvent(m_control, handle, msg, param1, pram2, delivery, collect);
-  // Only locals from here: the host may have destroyed this object during the broadcast.
-  args[kSinkCollect].AssignText(collect);
-  return verdict;
+  std::string& collect = args[kSinkCollect].TextRef();
+  if (!collect.empty()) [[unlikely]]
+    return BroadcastKeeping(m_control, handle, msg, param1, pram2, delivery, collect);
+  // Only locals and the caller's arguments from here: the host may have destroyed this object
+  // during the broadcast.
+  try {
+    return clsRaiser::SyncEvent(m_control, handle, msg, param1, pram2, delivery, collect);
+  } catch (...) {
+    collect.clear();
+    throw;
+  }
 }
 
 [[gnu::always_inline]] inline bool SyncControlDispatch::IsSyncEventAsDeclared(
@@ -118,11 +133,11 @@ void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
              args.data(), std::make_index_sequence<kSyncEventParams.size()>());
 }
 
-bool SyncControlDispatch::InvokeDirect(std::int32_t memberId, InvokeKind kind,
-                                       std::span<Variant> args, Variant& result) {
-  if (!IsSyncEventAsDeclared(memberId, kind, args)) return false;
-  result = Broadcast(args);
-  return true;
+Variant SyncControlDispatch::InvokeDirect(std::int32_t memberId, InvokeKind kind,
+                                          std::span<Variant> args) {
+  if (!IsSyncEventAsDeclared(memberId, kind, args)) [[unlikely]]
+    return Dispatch::InvokeDirect(memberId, kind, args);
+  return Broadcast(args);
 }
 
 Variant SyncControlDispatch::InvokeMember(const MemberInfo&, std::span<Variant> args) {

@@ -30,9 +30,8 @@ class SyncControlDispatch final : public Dispatch {
   Variant InvokeMember(const MemberInfo& member, std::span<Variant> args) override;
   // SyncEvent as hosts call it: by its member id, with arguments of their declared types. Such
   // a call needs neither the member lookup nor a conversion, and runs on the caller's array
-  // exactly as it would on copies (see Broadcast).
-  bool InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args,
-                    Variant& result) override;
+  // exactly as it would on copies (see Broadcast); every other call goes to the default.
+  Variant InvokeDirect(std::int32_t memberId, InvokeKind kind, std::span<Variant> args) override;
 
  private:
   // Whether the call is SyncEvent by its member id, with arguments of their declared types.

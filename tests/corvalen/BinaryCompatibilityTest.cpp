@@ -90,10 +90,9 @@ class HostObject final : public Dispatch {
 
  protected:
   Variant InvokeMember(const MemberInfo&, std::span<Variant>) override { return "member"; }
-  bool InvokeDirect(std::int32_t, InvokeKind, std::span<Variant>, Variant& result) override {
+  Variant InvokeDirect(std::int32_t, InvokeKind, std::span<Variant>) override {
     ++directAsked;
-    result = "direct";
-    return true;
+    return "direct";
   }
 };
 
