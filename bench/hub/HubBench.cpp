@@ -131,6 +131,15 @@ void BM_SyncEvent(benchmark::State& state) {
 // AsInteger and its copy of the payload with AsString.
 enum EventArg { kHandle, kMsg, kParam1, kPram2, kDelivery, kCollect, kCancel };
 
+// The published benchmark's sink: it reads its copy of the payload and two of the numbers. A
+// lambda, so that an EventSink::Handler holding it calls its body directly.
+const auto kArgumentSink = [](std::int32_t, std::span<corvalen::Variant> args) {
+  const std::string& delivery = args[kDelivery].AsString();
+  benchmark::DoNotOptimize(delivery.data());
+  g_sink += delivery.size() +
+            static_cast<std::size_t>(args[kHandle].AsInteger() + args[kMsg].AsInteger());
+};
+
 [[gnu::noinline]] bool PublishedRound(corvalen::Dispatch& sender,
                                       std::array<corvalen::Variant, 6>& args) {
   args[kHandle] = 1;
@@ -149,13 +158,7 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
   std::vector<std::unique_ptr<corvalen::Dispatch>> controls;
   for (std::int64_t i = 0; i < n; ++i) {
     controls.push_back(corvalen::Catalogue::CreateObject("Corvalen.SyncControl"));
-    controls.back()->Advise(std::make_shared<corvalen::EventSink>(
-        events, [](std::int32_t, std::span<corvalen::Variant> args) {
-          const std::string& delivery = args[kDelivery].AsString();
-          benchmark::DoNotOptimize(delivery.data());
-          g_sink += delivery.size() +
-                    static_cast<std::size_t>(args[kHandle].AsInteger() + args[kMsg].AsInteger());
-        }));
+    controls.back()->Advise(std::make_shared<corvalen::EventSink>(events, kArgumentSink));
   }
   std::array<corvalen::Variant, 6> args{0, 0, 0, 0, AlignedRoom(), ""};
   PublishedRound(*controls[0], args);
@@ -233,6 +236,51 @@ void BM_PlainLoopReusedBuffer(benchmark::State& state) {
     buffer = std::move(e.Delivery);
     benchmark::DoNotOptimize(tally);
   }
+  allocations.Report(state, n);
+  PerControl(state, n);
+}
+
+// The published contract's own work with nothing between host and sinks: the host's argument
+// array refilled as the published benchmark's host refills it, then for every sink the event's
+// seven arguments refilled in one frame, the sink called as an EventSink's handler, its
+// answer taken back and its Cancel counted. Any path through the published names does at
+// least this.
+[[gnu::noinline]] bool ArgumentLoopRound(const std::vector<corvalen::EventSink::Handler>& sinks,
+                                         std::array<corvalen::Variant, 6>& args,
+                                         std::array<corvalen::Variant, 7>& frame,
+                                         std::string& collect) {
+  args[kHandle] = 1;
+  args[kMsg] = 2;
+  args[kParam1] = 3;
+  args[kPram2] = 4;
+  args[kDelivery].AssignText(kPayload);
+  args[kCollect].AssignText({});
+  Tally tally;
+  for (const auto& sink : sinks) {
+    frame[kHandle] = 1;
+    frame[kMsg] = 2;
+    frame[kParam1] = 3;
+    frame[kPram2] = 4;
+    frame[kDelivery].AssignText(args[kDelivery].AsString());
+    frame[kCollect].AssignText(collect);
+    frame[kCancel] = false;
+    sink(0, frame);
+    const std::string& answer = frame[kCollect].AsString();
+    if ((answer.size() | collect.size()) != 0) collect = answer;
+    ++(frame[kCancel].AsBool() ? tally.cancelled : tally.accepted);
+  }
+  return tally.cancelled == 0 && tally.accepted == static_cast<std::int32_t>(sinks.size());
+}
+
+void BM_ArgumentLoop(benchmark::State& state) {
+  const auto n = state.range(0);
+  const std::vector<corvalen::EventSink::Handler> sinks(n, kArgumentSink);
+  std::array<corvalen::Variant, 6> args{0, 0, 0, 0, AlignedRoom(), ""};
+  std::array<corvalen::Variant, 7> frame{0, 0, 0, 0, AlignedRoom(), "", false};
+  std::string collect;
+  ArgumentLoopRound(sinks, args, frame, collect);
+  const AllocationCount allocations;
+  for (auto _ : state) benchmark::DoNotOptimize(ArgumentLoopRound(sinks, args, frame, collect));
   allocations.Report(state, n);
   PerControl(state, n);
 }
@@ -412,6 +460,7 @@ BENCHMARK(BM_PublishedSyncEvent)->Apply(BroadcastSizes);
 BENCHMARK(BM_ProgramSyncEvent)->Apply(BroadcastSizes);
 BENCHMARK(BM_PlainLoop)->Apply(BroadcastSizes);
 BENCHMARK(BM_PlainLoopReusedBuffer)->Apply(BroadcastSizes);
+BENCHMARK(BM_ArgumentLoop)->Apply(BroadcastSizes);
 BENCHMARK(BM_QtSignal<Copy::Fresh>)->Apply(BroadcastSizes);
 BENCHMARK(BM_QtSignal<Copy::Reuse>)->Apply(BroadcastSizes);
 BENCHMARK(BM_Signals2<Copy::Fresh>)->Apply(BroadcastSizes);
