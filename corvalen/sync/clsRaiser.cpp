@@ -21,6 +21,9 @@ constexpr std::size_t kTextRoom = 256;
 constexpr std::uintptr_t kCacheLine = 64;
 constexpr std::uintptr_t kPage = 4096;
 
+// SinkFrames::lastSink before the walk's first argument sink: no slot comes right after it.
+constexpr std::size_t kNoSink = ~std::size_t{0} - 1;
+
 // A text room that starts on a cache line and lies within one page. Every host's copy is
 // refilled with vector stores, and a store that splits a line, or worse a page, costs a
 // multiple of one that does not; where the allocator happens to place a room would otherwise
@@ -70,12 +73,11 @@ std::string AlignedRoom() {
 // One sink's event, in the frame every sink of this depth shares (see DirectReceiver): each
 // argument is set afresh, as the last sink may have assigned any of them, and Collect is
 // copied in and taken back only once the sink has returned. `collectInFrame`: the frame's
-// Collect already holds the caller's, as it does after an argument sink when no other
-// receiver has run since (the answer taken back is the caller's Collect); it holds after the
-// call.
+// Collect already holds the caller's, as it does right after an argument sink (the answer
+// taken back is the caller's Collect) when no other receiver has run since.
 [[gnu::always_inline]] inline bool ReceiveInSink(const Subscription& subscription,
                                                  SinkFrames& frames, const SinkMessage& m,
-                                                 bool& collectInFrame) {
+                                                 bool collectInFrame) {
   SinkArguments& args = frames.args;
   std::string& Collect = *m.Collect;
   args[kSinkHandle] = m.Handle;
@@ -85,8 +87,6 @@ std::string AlignedRoom() {
   args[kSinkDelivery].AssignText(m.Delivery);
   if (!collectInFrame) args[kSinkCollect].AssignText(Collect);
   args[kSinkCancel] = false;
-  // A sink that raises leaves the frame's Collect as it pleases, but ends the walk.
-  collectInFrame = true;
   const SinkHandler& handler = *subscription.sink;
   if (handler) handler(subscription.sinkMemberId, args);
   if (!args[kSinkCollect].IsText() || !args[kSinkCancel].IsBool()) [[unlikely]] {
@@ -362,7 +362,6 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   if (end > 1) source = payload.assign(Delivery);
   const SinkMessage message{Handle, Msg, Param1, Pram2, source, &Collect};
   SinkFrames* frames = nullptr;  // found when the first argument sink is reached
-  bool collectInFrame = false;   // see ReceiveInSink
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
@@ -375,7 +374,6 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
       const Pin pin(*this, *subscription);
       if (const SyncControl::Handler* eventSink = subscription->eventSink) {
         RefillEvent(e, message);
-        collectInFrame = false;
         if (*eventSink) CallEventSink(*eventSink, e, buffers);
         if (e.Cancel) {
           ++m_hub.glngCancelled;
@@ -385,7 +383,13 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
         if (frames == nullptr) {
           frames = &SinkFramesOf(buffers);
           frames->argsUsed = true;
+          frames->lastSink = kNoSink;
         }
+        // The slot is i; read from the subscription, it takes no register the handlers' path
+        // needs.
+        const std::size_t slot = subscription->slot;
+        const bool collectInFrame = frames->lastSink + 1 == slot;
+        frames->lastSink = slot;
         if (ReceiveInSink(*subscription, *frames, message, collectInFrame)) {
           ++m_hub.glngCancelled;
           continue;
@@ -393,7 +397,6 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
       }
     } else if (subscription->handler) {
       RefillEvent(e, message);
-      collectInFrame = false;
       const Pin pin(*this, *subscription);
       subscription->handler(e);
       if (e.Cancel) {

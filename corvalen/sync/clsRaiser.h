@@ -27,6 +27,9 @@ struct alignas(64) SinkFrames {
   // Which rooms were used since the walk began: only they can have grown.
   bool argsUsed = false;
   bool savedUsed = false;
+  // The slot of the last argument sink the walk called on `args`. Right after it, Collect in
+  // `args` is the caller's: a tombstone or a receiver passed by in between only costs a copy.
+  std::size_t lastSink = 0;
   SinkFrames() = default;
   SinkFrames(const SinkFrames&) = delete;
   SinkFrames& operator=(const SinkFrames&) = delete;
