@@ -41,6 +41,7 @@ if [ -f "$hub" ]; then
       "BM_ProgramSyncEvent|published names through SyncHost, as the screens call" \
       "BM_PlainLoop|plain loop, fresh copy" \
       "BM_PlainLoopReusedBuffer|plain loop, reused buffer" \
+      "BM_ArgumentLoop|published contract alone: host and sinks, no hub" \
       "BM_QtSignal<Copy::Fresh>|Qt 6 signal, fresh copy" \
       "BM_QtSignal<Copy::Reuse>|Qt 6 signal, reused buffer" \
       "BM_Signals2<Copy::Fresh>|Boost.Signals2, fresh copy" \
