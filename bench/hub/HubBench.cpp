@@ -140,14 +140,19 @@ const auto kArgumentSink = [](std::int32_t, std::span<corvalen::Variant> args) {
             static_cast<std::size_t>(args[kHandle].AsInteger() + args[kMsg].AsInteger());
 };
 
-[[gnu::noinline]] bool PublishedRound(corvalen::Dispatch& sender,
-                                      std::array<corvalen::Variant, 6>& args) {
+// The public-API host's refill of its kept arguments before every call.
+[[gnu::always_inline]] inline void RefillArguments(std::array<corvalen::Variant, 6>& args) {
   args[kHandle] = 1;
   args[kMsg] = 2;
   args[kParam1] = 3;
   args[kPram2] = 4;
   args[kDelivery].AssignText(kPayload);
   args[kCollect].AssignText({});
+}
+
+[[gnu::noinline]] bool PublishedRound(corvalen::Dispatch& sender,
+                                      std::array<corvalen::Variant, 6>& args) {
+  RefillArguments(args);
   return sender.Invoke(corvalen::Catalogue::kSyncEventId, corvalen::InvokeKind::Method, args)
       .AsBool();
 }
@@ -249,12 +254,7 @@ void BM_PlainLoopReusedBuffer(benchmark::State& state) {
                                          std::array<corvalen::Variant, 6>& args,
                                          std::array<corvalen::Variant, 7>& frame,
                                          std::string& collect) {
-  args[kHandle] = 1;
-  args[kMsg] = 2;
-  args[kParam1] = 3;
-  args[kPram2] = 4;
-  args[kDelivery].AssignText(kPayload);
-  args[kCollect].AssignText({});
+  RefillArguments(args);
   Tally tally;
   for (const auto& sink : sinks) {
     frame[kHandle] = 1;
