@@ -89,6 +89,9 @@ std::string AlignedRoom() {
   args[kSinkCancel] = false;
   const SinkHandler& handler = *subscription.sink;
   if (handler) handler(subscription.sinkMemberId, args);
+  static_assert(kSinkKinds[kSinkCollect] == Variant::Kind::Text &&
+                    kSinkKinds[kSinkCancel] == Variant::Kind::Bool,
+                "the answers are tested in the kinds the frame declares");
   if (!args[kSinkCollect].IsText() || !args[kSinkCancel].IsBool()) [[unlikely]] {
     subscription.direct->Settle(args);
   }
