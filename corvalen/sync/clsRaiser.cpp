@@ -21,9 +21,6 @@ constexpr std::size_t kTextRoom = 256;
 constexpr std::uintptr_t kCacheLine = 64;
 constexpr std::uintptr_t kPage = 4096;
 
-// SinkFrames::lastSink before the walk's first argument sink: no slot comes right after it.
-constexpr std::size_t kNoSink = ~std::size_t{0} - 1;
-
 // A text room that starts on a cache line and lies within one page. Every host's copy is
 // refilled with vector stores, and a store that splits a line, or worse a page, costs a
 // multiple of one that does not; where the allocator happens to place a room would otherwise
@@ -71,13 +68,11 @@ std::string AlignedRoom() {
 }
 
 // One sink's event, in the frame every sink of this depth shares (see DirectReceiver): each
-// argument is set afresh, as the last sink may have assigned any of them, and Collect is
-// copied in and taken back only once the sink has returned. `collectInFrame`: the frame's
-// Collect already holds the caller's, as it does right after an argument sink (the answer
-// taken back is the caller's Collect) when no other receiver has run since.
+// argument but Collect is set afresh, as the last sink may have assigned any of them. Collect
+// in the frame is the caller's already (see CallArgumentSinks), and is taken back only once
+// the sink has returned.
 [[gnu::always_inline]] inline bool ReceiveInSink(const Subscription& subscription,
-                                                 SinkFrames& frames, const SinkMessage& m,
-                                                 bool collectInFrame) {
+                                                 SinkFrames& frames, const SinkMessage& m) {
   SinkArguments& args = frames.args;
   std::string& Collect = *m.Collect;
   args[kSinkHandle] = m.Handle;
@@ -85,7 +80,6 @@ std::string AlignedRoom() {
   args[kSinkParam1] = m.Param1;
   args[kSinkPram2] = m.Pram2;
   args[kSinkDelivery].AssignText(m.Delivery);
-  if (!collectInFrame) args[kSinkCollect].AssignText(Collect);
   args[kSinkCancel] = false;
   const SinkHandler& handler = *subscription.sink;
   if (handler) handler(subscription.sinkMemberId, args);
@@ -101,8 +95,9 @@ std::string AlignedRoom() {
 
 void SetSink(Subscription& subscription, std::int32_t memberId) noexcept {
   const DirectReceiver* direct = subscription.direct.get();
-  subscription.sink = direct != nullptr ? &direct->Handler() : nullptr;
   subscription.eventSink = direct != nullptr ? direct->EventHandler() : nullptr;
+  subscription.sink =
+      direct != nullptr && subscription.eventSink == nullptr ? &direct->Handler() : nullptr;
   subscription.sinkMemberId = memberId;
   subscription.takes = direct != nullptr ? MaskOf(direct->Kinds()) : ~KindMask{0};
 }
@@ -179,12 +174,13 @@ class clsRaiser::Pin {
  public:
   Pin(clsRaiser& raiser, Subscription& subscription) noexcept
       : m_raiser(raiser), m_subscription(subscription) {
-    ++subscription.calls;
+    ++subscription.holds;
   }
   Pin(const Pin&) = delete;
   Pin& operator=(const Pin&) = delete;
   ~Pin() {
-    if (--m_subscription.calls == 0 && m_subscription.released) m_raiser.Free(m_subscription);
+    if (--m_subscription.holds == 0) [[unlikely]]
+      m_raiser.Free(m_subscription);
   }
 
  private:
@@ -215,7 +211,6 @@ void clsRaiser::Free(Subscription& subscription) noexcept {
   subscription.sink = nullptr;
   subscription.eventSink = nullptr;
   subscription.control = nullptr;
-  subscription.released = false;
   subscription.nextFree = m_free;
   m_free = &subscription;
   // The handler goes last, with the raiser consistent: its captures may create or destroy
@@ -233,6 +228,7 @@ void clsRaiser::Subscribe(SyncControl& control, SyncControl::Handler handler) {
   }
   subscription->handler = std::move(handler);
   subscription->control = &control;
+  subscription->holds = 1;
   subscription->slot = m_listeners.size() - 1;
   control.m_subscription = subscription;
 }
@@ -244,12 +240,8 @@ void clsRaiser::Unsubscribe(SyncControl& control) noexcept {
   ++m_dead;
   DropTrailingTombstones();
   if (m_depth == 0 && m_dead * 2 > m_listeners.size()) Compact();
-  if (subscription.calls == 0) {
-    Free(subscription);
-  } else {
-    subscription.control = nullptr;
-    subscription.released = true;
-  }
+  subscription.control = nullptr;
+  if (--subscription.holds == 0) Free(subscription);
 }
 
 void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler) {
@@ -266,7 +258,7 @@ void clsRaiser::ReplaceDirect(SyncControl& control, std::int32_t memberId,
 void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler, std::int32_t memberId,
                         std::unique_ptr<DirectReceiver> direct) {
   Subscription& current = *control.m_subscription;
-  if (current.calls == 0) {
+  if (current.holds == 1) {  // no call of it runs
     const SyncControl::Handler old = std::exchange(current.handler, std::move(handler));
     const std::unique_ptr<DirectReceiver> oldDirect =
         std::exchange(current.direct, std::move(direct));
@@ -278,11 +270,12 @@ void clsRaiser::Replace(SyncControl& control, SyncControl::Handler handler, std:
   fresh->direct = std::move(direct);
   SetSink(*fresh, memberId);
   fresh->control = &control;
+  fresh->holds = 1;
   fresh->slot = current.slot;
   m_listeners[current.slot] = fresh;
   control.m_subscription = fresh;
   current.control = nullptr;
-  current.released = true;
+  --current.holds;  // a call of it runs, and frees it when it returns
 }
 
 void clsRaiser::DetachAll() noexcept {
@@ -344,6 +337,36 @@ SinkFrames& clsRaiser::SinkFramesOf(Buffers& buffers) {
   }
 }
 
+// The run of argument sinks that starts at slot `i` (see DirectReceiver), each called on the
+// frame. Collect is copied into the frame once, for the whole run: the answer a sink leaves
+// there becomes the caller's Collect, and a tombstone or a receiver passed by in between
+// changes neither. Returns the slot before the first receiver after the run.
+[[gnu::always_inline]] inline std::size_t clsRaiser::CallArgumentSinks(std::size_t i,
+                                                                       std::size_t end,
+                                                                       const SinkMessage& m,
+                                                                       SinkFrames& frames) {
+  const KindMask kindBit = KindBitOf(m.Msg);
+  frames.args[kSinkCollect].AssignText(*m.Collect);
+  Subscription* subscription = m_listeners[i];
+  for (;;) {
+    if ((subscription->takes & kindBit) == 0) {
+      ++m_hub.glngAccepted;
+    } else {
+      const Pin pin(*this, *subscription);
+      ++(ReceiveInSink(*subscription, frames, m) ? m_hub.glngCancelled : m_hub.glngAccepted);
+    }
+    // On to the next receiver while it is an argument sink too: the run ends before any other.
+    // The list may have moved under the call.
+    Subscription* next = nullptr;
+    do {
+      if (++i == end) return i - 1;
+      next = m_listeners[i];
+    } while (next == nullptr);
+    if (next->sink == nullptr) return i - 1;
+    subscription = next;
+  }
+}
+
 void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Param1,
                          std::int32_t Pram2, const std::string_view& Delivery,
                          std::string& Collect) {
@@ -368,35 +391,27 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   for (std::size_t i = 0; i < end; ++i) {
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
-    if (subscription->sink != nullptr) {
+    if (subscription->direct) {
+      if (subscription->sink != nullptr) {
+        if (frames == nullptr) {
+          frames = &SinkFramesOf(buffers);
+          frames->argsUsed = true;
+        }
+        i = CallArgumentSinks(i, end, message, *frames);
+        continue;
+      }
       // A sink passed by for the message's kind answers as a handler that returns at once.
       if ((subscription->takes & KindBitOf(Msg)) == 0) {
         ++m_hub.glngAccepted;
         continue;
       }
       const Pin pin(*this, *subscription);
-      if (const SyncControl::Handler* eventSink = subscription->eventSink) {
-        RefillEvent(e, message);
-        if (*eventSink) CallEventSink(*eventSink, e, buffers);
-        if (e.Cancel) {
-          ++m_hub.glngCancelled;
-          continue;
-        }
-      } else {
-        if (frames == nullptr) {
-          frames = &SinkFramesOf(buffers);
-          frames->argsUsed = true;
-          frames->lastSink = kNoSink;
-        }
-        // The slot is i; read from the subscription, it takes no register the handlers' path
-        // needs.
-        const std::size_t slot = subscription->slot;
-        const bool collectInFrame = frames->lastSink + 1 == slot;
-        frames->lastSink = slot;
-        if (ReceiveInSink(*subscription, *frames, message, collectInFrame)) {
-          ++m_hub.glngCancelled;
-          continue;
-        }
+      RefillEvent(e, message);
+      const SyncControl::Handler& eventSink = *subscription->eventSink;
+      if (eventSink) CallEventSink(eventSink, e, buffers);
+      if (e.Cancel) {
+        ++m_hub.glngCancelled;
+        continue;
       }
     } else if (subscription->handler) {
       RefillEvent(e, message);

@@ -27,9 +27,6 @@ struct alignas(64) SinkFrames {
   // Which rooms were used since the walk began: only they can have grown.
   bool argsUsed = false;
   bool savedUsed = false;
-  // The slot of the last argument sink the walk called on `args`. Right after it, Collect in
-  // `args` is the caller's: a tombstone or a receiver passed by in between only costs a copy.
-  std::size_t lastSink = 0;
   SinkFrames() = default;
   SinkFrames(const SinkFrames&) = delete;
   SinkFrames& operator=(const SinkFrames&) = delete;
@@ -46,15 +43,16 @@ struct SinkMessage {
 // handler may destroy its own control (or replace its own handler) while it runs.
 struct Subscription {
   SyncControl::Handler handler;
-  std::unique_ptr<DirectReceiver> direct;           // when set, receives in place of `handler`
-  const SinkHandler* sink = nullptr;                // direct's handler, kept here for the walk
-  KindMask takes = ~KindMask{0};                    // direct's kinds: the others pass it by
-  const SyncControl::Handler* eventSink = nullptr;  // direct's event handler, called instead
+  std::unique_ptr<DirectReceiver> direct;  // when set, receives in place of `handler`
+  const SinkHandler* sink = nullptr;       // direct's handler when it takes arguments, for the walk
+  KindMask takes = ~KindMask{0};           // direct's kinds: the others pass it by
+  const SyncControl::Handler* eventSink = nullptr;  // direct's event handler otherwise
   std::int32_t sinkMemberId = 0;                    // the member id direct's handler is called with
   SyncControl* control = nullptr;                   // null once the control is gone
   std::size_t slot = 0;                             // index in the raiser's listener list
-  std::uint32_t calls = 0;  // calls of `handler` now running, nested ones included
-  bool released = false;    // no longer its control's: freed when the last call returns
+  // One for its control while it is the control's, one for each call of its handler now
+  // running (nested ones included): the last to let go frees it.
+  std::uint32_t holds = 0;
   Subscription* nextFree = nullptr;
 };
 
@@ -131,6 +129,8 @@ class clsRaiser {
   static void MakeSinkFrames(Buffers& buffers);
   static inline void CallEventSink(const SyncControl::Handler& handler, CorvalenEvent& e,
                                    Buffers& buffers);
+  inline std::size_t CallArgumentSinks(std::size_t i, std::size_t end, const SinkMessage& m,
+                                       SinkFrames& frames);
   static void CallEventSinkKeeping(const SyncControl::Handler& handler, CorvalenEvent& e,
                                    Buffers& buffers);
   Subscription* Acquire();

@@ -183,5 +183,49 @@ TEST_F(LifetimeTest, HandlerClearedInsideItsOwnCallLeavesASilentAccepter) {
   EXPECT_EQ(calls, 1);
 }
 
+// What a handler let go of inside its own call: its control, or its place as the control's
+// handler.
+enum class LetGo { Control, Handler, ControlInANestedCall };
+
+class LetGoTest : public HubTest, public ::testing::WithParamInterface<LetGo> {};
+
+// The handler and its captures live as long as a call of it runs, nested ones included, and
+// not a broadcast longer: a screen's closed state must not linger in the hub.
+TEST_P(LetGoTest, HandlerIsReleasedWhenItsLastCallReturns) {
+  auto captured = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = captured;
+  bool aliveAfterNested = false;
+  Add([this, captured, &aliveAfterNested](CorvalenEvent& e) {
+    if (e.Msg == 2) {
+      controls[0].reset();  // from the nested call, while the outer one still runs
+      return;
+    }
+    switch (GetParam()) {
+      case LetGo::Control:
+        controls[0].reset();
+        break;
+      case LetGo::Handler:
+        controls[0]->OnCorvalen({});
+        break;
+      case LetGo::ControlInANestedCall: {
+        std::string collect;
+        controls[0]->SyncEvent(0, 2, 0, 0, "", collect);
+        break;
+      }
+    }
+    aliveAfterNested = *captured == 0;  // touched after letting go: the captures still live
+  });
+  Add();
+  captured.reset();
+  Send(1);
+  EXPECT_TRUE(aliveAfterNested);
+  EXPECT_TRUE(watch.expired()) << "the handler outlived its last call";
+  Send(1);  // the hub's list, freed slot and all, still serves the next broadcast
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LetGoTest,
+                         ::testing::Values(LetGo::Control, LetGo::Handler,
+                                           LetGo::ControlInANestedCall));
+
 }  // namespace
 }  // namespace corvalen::testing
