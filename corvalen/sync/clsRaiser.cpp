@@ -118,10 +118,11 @@ void ReleaseLargeText(std::string& text) noexcept {
     ReleaseText(text);
 }
 
-// Buffers change hands by swap(): it copies the fields one by one, where a move assignment
-// reloads the fields just written as one wide value and stalls on the pending stores.
+// The hosts' copy goes back to the room it was lent from, which the lending move left empty:
+// a move into an empty string takes the pointer, where swap() also copies the empty side's
+// short-string bytes (a call of memcpy).
 void KeepBuffer(std::string& spare, std::string& used) noexcept {
-  if (used.capacity() <= kKeptBufferCapacity) spare.swap(used);
+  if (used.capacity() <= kKeptBufferCapacity) spare = std::move(used);
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ class clsRaiser::Walk {
   }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
-  ~Walk() {
+  [[gnu::always_inline]] ~Walk() {
     clsRaiser& r = m_raiser;
     --r.m_depth;
     r.m_reach = m_outerReach;
@@ -375,8 +376,7 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
   }
   Buffers& buffers = *m_buffers[m_depth];
   std::string& payload = buffers.payload;
-  CorvalenEvent e{Handle, Msg, Param1, Pram2, {}, Collect};
-  e.Delivery.swap(buffers.copy);
+  CorvalenEvent e{Handle, Msg, Param1, Pram2, std::move(buffers.copy), Collect};
   const Walk walk(*this, buffers, e.Delivery);
 
   // Controls created from here on lie beyond `end` and are left to later broadcasts. The
