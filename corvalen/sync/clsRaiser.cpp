@@ -392,17 +392,17 @@ void clsRaiser::Corvalen(std::int32_t Handle, std::int32_t Msg, std::int32_t Par
     Subscription* subscription = m_listeners[i];
     if (subscription == nullptr) continue;
     if (subscription->direct) {
+      // A sink passed by for the message's kind answers as a handler that returns at once.
+      if ((subscription->takes & KindBitOf(Msg)) == 0) {
+        ++m_hub.glngAccepted;
+        continue;
+      }
       if (subscription->sink != nullptr) {
         if (frames == nullptr) {
           frames = &SinkFramesOf(buffers);
           frames->argsUsed = true;
         }
         i = CallArgumentSinks(i, end, message, *frames);
-        continue;
-      }
-      // A sink passed by for the message's kind answers as a handler that returns at once.
-      if ((subscription->takes & KindBitOf(Msg)) == 0) {
-        ++m_hub.glngAccepted;
         continue;
       }
       const Pin pin(*this, *subscription);
