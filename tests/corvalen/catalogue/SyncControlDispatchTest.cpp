@@ -478,6 +478,11 @@ TEST(SyncControlDispatch, EveryReceiverSeesTheCollectTheReceiversBeforeItLeft) {
     std::vector<std::unique_ptr<SyncControl>> typed;
     Dispatch* sender = nullptr;
     for (const Step& step : row.steps) {
+      // A typed host and an event sink read and answer the same event.
+      const auto answerEvent = [&seen, &step](CorvalenEvent& e) {
+        seen.push_back(e.Collect);
+        if (step.answer) e.Collect = step.answer->Text();
+      };
       switch (step.kind) {
         case Kind::Argument: {
           auto& host = *argumentSinks.emplace_back(std::make_unique<Host>("A"));
@@ -488,19 +493,11 @@ TEST(SyncControlDispatch, EveryReceiverSeesTheCollectTheReceiversBeforeItLeft) {
           if (sender == nullptr) sender = host.control.get();
           break;
         }
-        case Kind::Event: {
-          auto& host = *eventSinks.emplace_back(std::make_unique<EventHost>());
-          host.onCorvalen = [&seen, &step](CorvalenEvent& e) {
-            seen.push_back(e.Collect);
-            if (step.answer) e.Collect = step.answer->Text();
-          };
+        case Kind::Event:
+          eventSinks.emplace_back(std::make_unique<EventHost>())->onCorvalen = answerEvent;
           break;
-        }
         case Kind::Typed:
-          typed.push_back(std::make_unique<SyncControl>([&seen, &step](CorvalenEvent& e) {
-            seen.push_back(e.Collect);
-            if (step.answer) e.Collect = step.answer->Text();
-          }));
+          typed.push_back(std::make_unique<SyncControl>(answerEvent));
           break;
       }
     }
