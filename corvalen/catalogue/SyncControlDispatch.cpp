@@ -76,6 +76,8 @@ class SinkReceiver final : public DirectReceiver {
 
 }  // namespace
 
+SyncControlDual::~SyncControlDual() = default;
+
 SyncControlDispatch::SyncControlDispatch(const ClassInfo& cls) : m_class(cls) {}
 
 SyncControlDispatch::~SyncControlDispatch() = default;
@@ -101,18 +103,13 @@ void SyncControlDispatch::Advise(std::shared_ptr<Dispatch> sink) {
 
 void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
 
-// SyncEvent on arguments of their declared types. The arguments may be the caller's own: only
-// Collect is written, and a broadcast that raises leaves every argument as it came. The usual
-// Collect is empty: the hosts then answer into the caller's own text, emptied again if the
-// broadcast raises. Any other is copied first, and the copy is answered into.
-[[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
-  // Everything is read before the broadcast, so that the reads take the kinds just checked.
-  const std::int32_t handle = IntegerArgument(args[kSinkHandle]);
-  const std::int32_t msg = IntegerArgument(args[kSinkMsg]);
-  const std::int32_t param1 = IntegerArgument(args[kSinkParam1]);
-  const std::int32_t pram2 = IntegerArgument(args[kSinkPram2]);
-  const std::string_view delivery = args[kSinkDelivery].AsString();
-  std::string& collect = args[kSinkCollect].TextRef();
+// SyncEvent on its values. Only Collect is written, and a broadcast that raises leaves it as
+// it came. The usual Collect is empty: the hosts then answer into the caller's own text,
+// emptied again if the broadcast raises. Any other is copied first, and the copy is answered
+// into.
+[[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(
+    std::int32_t handle, std::int32_t msg, std::int32_t param1, std::int32_t pram2,
+    std::string_view delivery, std::string& collect) {
   if (!collect.empty()) [[unlikely]]
     return BroadcastKeeping(m_control, handle, msg, param1, pram2, delivery, collect);
   // Only locals and the caller's arguments from here: the host may have destroyed this object
@@ -123,6 +120,21 @@ void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
     collect.clear();
     throw;
   }
+}
+
+// SyncEvent on arguments of their declared types. The arguments may be the caller's own:
+// only Collect is written, and a broadcast that raises leaves every argument as it came.
+[[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
+  // Everything is read before the broadcast, so that the reads take the kinds just checked.
+  return Broadcast(IntegerArgument(args[kSinkHandle]), IntegerArgument(args[kSinkMsg]),
+                   IntegerArgument(args[kSinkParam1]), IntegerArgument(args[kSinkPram2]),
+                   args[kSinkDelivery].AsString(), args[kSinkCollect].TextRef());
+}
+
+bool SyncControlDispatch::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1,
+                                    std::int32_t Pram2, std::string_view Delivery,
+                                    std::string& Collect) {
+  return Broadcast(pHandle, Msg, Param1, Pram2, Delivery, Collect);
 }
 
 [[gnu::always_inline]] inline bool SyncControlDispatch::IsSyncEventAsDeclared(

@@ -6,22 +6,28 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "corvalen/catalogue/Dispatch.h"
+#include "corvalen/catalogue/SyncControlDual.h"
 #include "corvalen/catalogue/TypeInfo.h"
 #include "corvalen/sync/SyncControl.h"
 
 namespace corvalen {
 
-// The class SyncControl behind _SyncControl: SyncEvent goes to the typed control, and each
-// Corvalen event it raises goes to the attached sink through __SyncControl. Destroying the
-// object destroys the control at once.
-class SyncControlDispatch final : public Dispatch {
+// The class SyncControl behind _SyncControl, by member id and as its typed calls: SyncEvent
+// goes to the typed control, and each Corvalen event it raises goes to the attached sink
+// through __SyncControl. Destroying the object destroys the control at once.
+class SyncControlDispatch final : public Dispatch, public SyncControlDual {
  public:
   explicit SyncControlDispatch(const ClassInfo& cls);
   ~SyncControlDispatch() override;
 
   const InterfaceInfo& Interface() const override;
+
+  bool SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
+                 std::string_view Delivery, std::string& Collect) override;
 
   void Advise(std::shared_ptr<Dispatch> sink) override;
   void Unadvise() override;
@@ -39,6 +45,9 @@ class SyncControlDispatch final : public Dispatch {
                                     std::span<const Variant> args) noexcept;
   // SyncEvent on arguments of their declared types.
   bool Broadcast(std::span<Variant> args);
+  // SyncEvent on its values, however the caller gave them.
+  bool Broadcast(std::int32_t handle, std::int32_t msg, std::int32_t param1, std::int32_t pram2,
+                 std::string_view delivery, std::string& collect);
 
   const ClassInfo& m_class;
   SyncControl m_control;

@@ -17,6 +17,7 @@
 #include "corvalen/catalogue/Catalogue.h"
 #include "corvalen/catalogue/CorvalenSink.h"
 #include "corvalen/catalogue/EventSink.h"
+#include "corvalen/catalogue/SyncControlDual.h"
 #include "corvalen/sync/SyncControl.h"
 #include "tests/corvalen/ErrorNumber.h"
 #include "tests/corvalen/VariantPrinter.h"
@@ -330,6 +331,92 @@ TEST(SyncControlDispatch, BroadcastAfterASinkRaisedMidWalkIsWhole) {
     EXPECT_EQ(h->received.back()[4], Variant("<id>8</id>")) << h->name;
     EXPECT_EQ(h->received.back()[6], Variant(false)) << h->name;
   }
+}
+
+// The two ways a host calls SyncEvent through _SyncControl: by member id, or as the typed call
+// of the dual interface.
+enum class Way { ByMemberId, Typed };
+
+struct Outcome {
+  std::optional<bool> verdict;  // none when the call raised
+  std::string collect;
+  std::int32_t error = 0;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome CallSyncEvent(Way way, Dispatch& control, std::int32_t msg, std::string collect) {
+  Outcome outcome;
+  try {
+    if (way == Way::ByMemberId) {
+      std::array<Variant, 6> args{1, msg, 10, 20, "<id>7</id>", collect};
+      outcome.verdict = control.Invoke(0x60030007, InvokeKind::Method, args).AsBool();
+      outcome.collect = args[5].AsString();
+    } else {
+      SyncControlDual* typed = dynamic_cast<SyncControlDual*>(&control);
+      EXPECT_NE(typed, nullptr);
+      if (typed == nullptr) return outcome;
+      outcome.verdict = typed->SyncEvent(1, msg, 10, 20, "<id>7</id>", collect);
+      outcome.collect = collect;
+    }
+  } catch (const Error& e) {
+    outcome.error = e.Number();
+    outcome.collect = collect;  // what the typed caller's own text holds after the call
+  }
+  return outcome;
+}
+
+TEST(SyncControlDispatch, TypedCallDoesWhatTheCallByMemberIdDoes) {
+  // B's reaction to the message: 1 answers, 2 answers and cancels, 3 answers and raises, 4
+  // answers and closes the sender, the host the broadcast is sent from.
+  struct Row {
+    std::int32_t msg;
+    std::string collect;
+    Outcome expected;
+  };
+  const std::vector<Row> rows{
+      {1, "", {true, "A;B;C;", 0}},
+      {1, "start;", {true, "start;A;B;C;", 0}},
+      {2, "", {false, "A;B;C;", 0}},
+      {3, "", {std::nullopt, "", 5}},
+      {3, "start;", {std::nullopt, "start;", 5}},
+      {4, "", {true, "A;B;C;", 0}},
+  };
+  for (const Way way : {Way::ByMemberId, Way::Typed}) {
+    for (const Row& row : rows) {
+      auto a = std::make_unique<Host>("A");
+      Host b("B"), c("C");
+      AppendName(*a);
+      AppendName(c);
+      Dispatch* sender = a->control.get();
+      b.onCorvalen = [&](std::span<Variant> args) {
+        args[5] = args[5].AsString() + "B;";
+        if (args[1].AsInteger() == 2) args[6] = true;
+        if (args[1].AsInteger() == 3) throw Error(5, "failed in the host");
+        if (args[1].AsInteger() == 4) a->control.reset();
+      };
+      const Outcome outcome = CallSyncEvent(way, *sender, row.msg, row.collect);
+      const std::string where = std::string(way == Way::Typed ? "typed" : "by member id") +
+                                ", message " + std::to_string(row.msg) + ", Collect \"" +
+                                row.collect + "\"";
+      EXPECT_EQ(outcome, row.expected) << where;
+      EXPECT_EQ(c.received.size(), row.msg == 3 ? 0u : 1u) << where;
+      if (!c.received.empty()) {
+        EXPECT_EQ(c.received[0][0], Variant(1)) << where;
+        EXPECT_EQ(c.received[0][3], Variant(20)) << where;
+        EXPECT_EQ(c.received[0][4], Variant("<id>7</id>")) << where;
+      }
+    }
+  }
+}
+
+TEST(SyncControlDispatch, OnlyTheSyncControlHasTheTypedCalls) {
+  EXPECT_NE(dynamic_cast<SyncControlDual*>(Catalogue::CreateObject("Corvalen.SyncControl").get()),
+            nullptr);
+  EXPECT_EQ(
+      dynamic_cast<SyncControlDual*>(Catalogue::CreateObject("Corvalen.XMLPropertyLoader").get()),
+      nullptr);
+  EventSink sink(*Catalogue::FindInterface("__SyncControl"), {});
+  EXPECT_EQ(dynamic_cast<SyncControlDual*>(static_cast<Dispatch*>(&sink)), nullptr);
 }
 
 TEST(SyncControlDispatch, TypedSenderKeepsTheAnswersMadeBeforeASinkRaised) {
