@@ -179,7 +179,7 @@ void BM_PublishedSyncEvent(benchmark::State& state) {
 
 // The program's own path: every host a quillby::toolkit::SyncHost (as every screen has), its
 // handler given the event as CorvalenEvent, the broadcast made by SyncHost::SyncEvent with the
-// sender's payload text, as a screen makes it.
+// sender's payload text, as a screen makes it (the typed call of the dual interface).
 [[gnu::noinline]] bool ProgramRound(quillby::toolkit::SyncHost& sender, std::string& collect) {
   return sender.SyncEvent(1, 2, 3, 4, kPayload, collect);
 }
@@ -192,7 +192,7 @@ void BM_ProgramSyncEvent(benchmark::State& state) {
     hosts.back()->Attach();
   }
   std::string collect;
-  ProgramRound(*hosts[0], collect);  // a host makes its argument frame at its first broadcast
+  ProgramRound(*hosts[0], collect);
   const AllocationCount allocations;
   for (auto _ : state) benchmark::DoNotOptimize(ProgramRound(*hosts[0], collect));
   allocations.Report(state, n);

@@ -17,10 +17,10 @@ using MessageKinds = corvalen::MessageKinds;
 
 // Hosts one Corvalen sync control for a screen, the way the library's published identity
 // says: created by the program identifier "Corvalen.SyncControl", SyncEvent called through
-// its dispatch interface, its Corvalen event received through a sink for its event
-// interface. The control exists while the host is attached (while its screen is open):
-// only then is it counted among the live controls and does it receive broadcasts.
-// Not copyable, not movable.
+// its dispatch interface (as the typed call of the dual interface _SyncControl), its
+// Corvalen event received through a sink for its event interface. The control exists while the host
+// is attached (while its screen is open): only then is it counted among the live controls and does
+// it receive broadcasts. Not copyable, not movable.
 class SyncHost {
  public:
   using Handler = std::function<void(corvalen::CorvalenEvent&)>;
