@@ -109,7 +109,7 @@ void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
 // into.
 [[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(
     std::int32_t handle, std::int32_t msg, std::int32_t param1, std::int32_t pram2,
-    std::string_view delivery, std::string& collect) {
+    const std::string_view& delivery, std::string& collect) {
   if (!collect.empty()) [[unlikely]]
     return BroadcastKeeping(m_control, handle, msg, param1, pram2, delivery, collect);
   // Only locals and the caller's arguments from here: the host may have destroyed this object

@@ -45,9 +45,11 @@ class SyncControlDispatch final : public Dispatch, public SyncControlDual {
                                     std::span<const Variant> args) noexcept;
   // SyncEvent on arguments of their declared types.
   bool Broadcast(std::span<Variant> args);
-  // SyncEvent on its values, however the caller gave them.
+  // SyncEvent on its values, however the caller gave them. Delivery comes by reference only
+  // to spare a copy of the view: the hub takes it so, and the typed call's own argument is
+  // then handed on where it lies.
   bool Broadcast(std::int32_t handle, std::int32_t msg, std::int32_t param1, std::int32_t pram2,
-                 std::string_view delivery, std::string& collect);
+                 const std::string_view& delivery, std::string& collect);
 
   const ClassInfo& m_class;
   SyncControl m_control;

@@ -20,11 +20,9 @@ constexpr std::string_view kProgId = "Corvalen.SyncControl";
 }  // namespace
 
 // The control as a host that knows the published names sees it: created by its program
-// identifier, SyncEvent called through the typed half of its dual dispatch interface, its
-// event received through a sink for the event interface.
+// identifier, its event received through a sink for the event interface.
 struct SyncHost::Control {
   std::unique_ptr<corvalen::Dispatch> dispatch;
-  corvalen::SyncControlDual* typed = nullptr;  // dispatch's _SyncControl, as typed calls
 };
 
 SyncHost::SyncHost(Handler onCorvalen, Skip skip)
@@ -36,9 +34,9 @@ void SyncHost::Attach(MessageKinds taken) {
   if (m_control) return;
   auto control = std::make_unique<Control>();
   control->dispatch = corvalen::Catalogue::CreateObject(kProgId);
-  control->typed = dynamic_cast<corvalen::SyncControlDual*>(control->dispatch.get());
-  if (control->typed == nullptr)
-    throw corvalen::Error(corvalen::ErrTypeMismatch, "型が一致しません。");
+  // SyncEvent is called as the typed call of the dual interface _SyncControl.
+  auto* const typed = dynamic_cast<corvalen::SyncControlDual*>(control->dispatch.get());
+  if (typed == nullptr) throw corvalen::Error(corvalen::ErrTypeMismatch, "型が一致しません。");
   // The sink takes the event as a CorvalenEvent: no argument list is written out for it. Most
   // deliveries in a cascade of closing screens change nothing: they are told apart before the
   // handler is reached, first by kind, by the hub itself from the sink's `taken` (it never
@@ -53,21 +51,19 @@ void SyncHost::Attach(MessageKinds taken) {
   }
   control->dispatch->Advise(std::make_shared<corvalen::CorvalenSink>(taken, std::move(receive)));
   m_control = std::move(control);
+  m_typed = typed;
 }
 
-void SyncHost::Detach() { m_control.reset(); }
+void SyncHost::Detach() {
+  m_typed = nullptr;
+  m_control.reset();
+}
 
 bool SyncHost::Attached() const { return m_control != nullptr; }
 
-bool SyncHost::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1,
-                         std::int32_t Pram2, std::string_view Delivery, std::string& Collect) {
-  if (!m_control) {
-    throw corvalen::Error(corvalen::ErrNoObject,
-                          "オブジェクト変数または With ブロック変数が設定されていません。");
-  }
-  // The broadcast may close this host's screen and so destroy the control and this host: the
-  // call is the last thing done.
-  return m_control->typed->SyncEvent(pHandle, Msg, Param1, Pram2, Delivery, Collect);
+void SyncHost::RaiseDetached() {
+  throw corvalen::Error(corvalen::ErrNoObject,
+                        "オブジェクト変数または With ブロック変数が設定されていません。");
 }
 
 }  // namespace quillby::toolkit

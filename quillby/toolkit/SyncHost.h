@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "corvalen/catalogue/SyncControlDual.h"
 #include "corvalen/sync/MessageKinds.h"
 #include "corvalen/sync/SyncControl.h"
 
@@ -49,14 +50,24 @@ class SyncHost {
 
   // Broadcasts through the control (see corvalen::SyncControl::SyncEvent). Raises Error 91
   // while detached, and whatever a receiving host's handler lets escape.
+  // Inline: the caller's payload view is handed on where it lies, not copied on the way.
   bool SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
-                 std::string_view Delivery, std::string& Collect);
+                 std::string_view Delivery, std::string& Collect) {
+    if (m_typed == nullptr) [[unlikely]]
+      RaiseDetached();
+    // The broadcast may close this host's screen and so destroy the control and this host:
+    // the call is the last thing done.
+    return m_typed->SyncEvent(pHandle, Msg, Param1, Pram2, Delivery, Collect);
+  }
 
  private:
   struct Control;
+  [[noreturn]] static void RaiseDetached();
+
   Handler m_onCorvalen;
   Skip m_skip;
   std::unique_ptr<Control> m_control;
+  corvalen::SyncControlDual* m_typed = nullptr;  // m_control's _SyncControl, as typed calls
 };
 
 }  // namespace quillby::toolkit
