@@ -78,6 +78,11 @@ class SinkReceiver final : public DirectReceiver {
 
 SyncControlDual::~SyncControlDual() = default;
 
+SyncControlDual* SyncControlDual::Of(Dispatch& object) noexcept {
+  auto* const control = dynamic_cast<SyncControlDispatch*>(&object);
+  return control != nullptr ? &control->Dual() : nullptr;
+}
+
 SyncControlDispatch::SyncControlDispatch(const ClassInfo& cls) : m_class(cls) {}
 
 SyncControlDispatch::~SyncControlDispatch() = default;
@@ -108,14 +113,14 @@ void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
 // emptied again if the broadcast raises. Any other is copied first, and the copy is answered
 // into.
 [[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(
-    std::int32_t handle, std::int32_t msg, std::int32_t param1, std::int32_t pram2,
-    const std::string_view& delivery, std::string& collect) {
+    SyncControl& control, std::int32_t handle, std::int32_t msg, std::int32_t param1,
+    std::int32_t pram2, const std::string_view& delivery, std::string& collect) {
   if (!collect.empty()) [[unlikely]]
-    return BroadcastKeeping(m_control, handle, msg, param1, pram2, delivery, collect);
+    return BroadcastKeeping(control, handle, msg, param1, pram2, delivery, collect);
   // Only locals and the caller's arguments from here: the host may have destroyed this object
   // during the broadcast.
   try {
-    return clsRaiser::SyncEvent(m_control, handle, msg, param1, pram2, delivery, collect);
+    return clsRaiser::SyncEvent(control, handle, msg, param1, pram2, delivery, collect);
   } catch (...) {
     collect.clear();
     throw;
@@ -126,15 +131,15 @@ void SyncControlDispatch::Unadvise() { m_control.OnCorvalen({}); }
 // only Collect is written, and a broadcast that raises leaves every argument as it came.
 [[gnu::always_inline]] inline bool SyncControlDispatch::Broadcast(std::span<Variant> args) {
   // Everything is read before the broadcast, so that the reads take the kinds just checked.
-  return Broadcast(IntegerArgument(args[kSinkHandle]), IntegerArgument(args[kSinkMsg]),
+  return Broadcast(m_control, IntegerArgument(args[kSinkHandle]), IntegerArgument(args[kSinkMsg]),
                    IntegerArgument(args[kSinkParam1]), IntegerArgument(args[kSinkPram2]),
                    args[kSinkDelivery].AsString(), args[kSinkCollect].TextRef());
 }
 
-bool SyncControlDispatch::SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1,
-                                    std::int32_t Pram2, std::string_view Delivery,
-                                    std::string& Collect) {
-  return Broadcast(pHandle, Msg, Param1, Pram2, Delivery, Collect);
+bool SyncControlDispatch::TypedCalls::SyncEvent(std::int32_t pHandle, std::int32_t Msg,
+                                                std::int32_t Param1, std::int32_t Pram2,
+                                                std::string_view Delivery, std::string& Collect) {
+  return Broadcast(m_control, pHandle, Msg, Param1, Pram2, Delivery, Collect);
 }
 
 [[gnu::always_inline]] inline bool SyncControlDispatch::IsSyncEventAsDeclared(

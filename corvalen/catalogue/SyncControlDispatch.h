@@ -19,15 +19,14 @@ namespace corvalen {
 // The class SyncControl behind _SyncControl, by member id and as its typed calls: SyncEvent
 // goes to the typed control, and each Corvalen event it raises goes to the attached sink
 // through __SyncControl. Destroying the object destroys the control at once.
-class SyncControlDispatch final : public Dispatch, public SyncControlDual {
+class SyncControlDispatch final : public Dispatch {
  public:
   explicit SyncControlDispatch(const ClassInfo& cls);
   ~SyncControlDispatch() override;
 
   const InterfaceInfo& Interface() const override;
-
-  bool SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
-                 std::string_view Delivery, std::string& Collect) override;
+  // _SyncControl's typed calls on this object's control.
+  SyncControlDual& Dual() noexcept { return m_dual; }
 
   void Advise(std::shared_ptr<Dispatch> sink) override;
   void Unadvise() override;
@@ -43,16 +42,30 @@ class SyncControlDispatch final : public Dispatch, public SyncControlDual {
   // Whether the call is SyncEvent by its member id, with arguments of their declared types.
   static bool IsSyncEventAsDeclared(std::int32_t memberId, InvokeKind kind,
                                     std::span<const Variant> args) noexcept;
+  // The typed calls, an object of their own rather than a second base, so that a call needs
+  // no adjustment of `this` on the way.
+  class TypedCalls final : public SyncControlDual {
+   public:
+    explicit TypedCalls(SyncControl& control) noexcept : m_control(control) {}
+    bool SyncEvent(std::int32_t pHandle, std::int32_t Msg, std::int32_t Param1, std::int32_t Pram2,
+                   std::string_view Delivery, std::string& Collect) override;
+
+   private:
+    SyncControl& m_control;
+  };
+
   // SyncEvent on arguments of their declared types.
   bool Broadcast(std::span<Variant> args);
   // SyncEvent on its values, however the caller gave them. Delivery comes by reference only
   // to spare a copy of the view: the hub takes it so, and the typed call's own argument is
   // then handed on where it lies.
-  bool Broadcast(std::int32_t handle, std::int32_t msg, std::int32_t param1, std::int32_t pram2,
-                 const std::string_view& delivery, std::string& collect);
+  static bool Broadcast(SyncControl& control, std::int32_t handle, std::int32_t msg,
+                        std::int32_t param1, std::int32_t pram2, const std::string_view& delivery,
+                        std::string& collect);
 
   const ClassInfo& m_class;
   SyncControl m_control;
+  TypedCalls m_dual{m_control};
 };
 
 }  // namespace corvalen

@@ -16,16 +16,21 @@
 
 namespace corvalen {
 
+class Dispatch;
+
 /// _SyncControl is a dual interface: its members are called by member id through
 /// Dispatch::Invoke, or as the typed functions below by a host that knows the interface when
 /// it is built. Both are the same call on the same control. Every object that
-/// Catalogue::CreateObject makes for "Corvalen.SyncControl" is one; a host finds it with
-/// `dynamic_cast<corvalen::SyncControlDual*>(object.get())`, which gives null for an object of
-/// any other class.
+/// Catalogue::CreateObject makes for "Corvalen.SyncControl" has them; a host asks for them
+/// with Of().
 class CORVALEN_EXPORT SyncControlDual {
  public:
   SyncControlDual(const SyncControlDual&) = delete;
   SyncControlDual& operator=(const SyncControlDual&) = delete;
+
+  /// The typed calls of `object`, which live as long as it does: never null for an object
+  /// made for "Corvalen.SyncControl", null for an object of any other class.
+  static SyncControlDual* Of(Dispatch& object) noexcept;
 
   /// SyncEvent with its arguments in their declared types: what Invoke of SyncEvent
   /// (kSyncEventId) does with the same values, without Variant arguments or a member lookup.
@@ -38,7 +43,7 @@ class CORVALEN_EXPORT SyncControlDual {
 
  protected:
   SyncControlDual() = default;
-  // Not deleted through this interface: the object is owned as the Dispatch it also is.
+  // Not deleted through this interface: it belongs to its object.
   virtual ~SyncControlDual();
 };
 

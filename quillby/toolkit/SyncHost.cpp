@@ -35,7 +35,7 @@ void SyncHost::Attach(MessageKinds taken) {
   auto control = std::make_unique<Control>();
   control->dispatch = corvalen::Catalogue::CreateObject(kProgId);
   // SyncEvent is called as the typed call of the dual interface _SyncControl.
-  auto* const typed = dynamic_cast<corvalen::SyncControlDual*>(control->dispatch.get());
+  auto* const typed = corvalen::SyncControlDual::Of(*control->dispatch);
   if (typed == nullptr) throw corvalen::Error(corvalen::ErrTypeMismatch, "型が一致しません。");
   // The sink takes the event as a CorvalenEvent: no argument list is written out for it. Most
   // deliveries in a cascade of closing screens change nothing: they are told apart before the

@@ -352,7 +352,7 @@ Outcome CallSyncEvent(Way way, Dispatch& control, std::int32_t msg, std::string 
       outcome.verdict = control.Invoke(0x60030007, InvokeKind::Method, args).AsBool();
       outcome.collect = args[5].AsString();
     } else {
-      SyncControlDual* typed = dynamic_cast<SyncControlDual*>(&control);
+      SyncControlDual* typed = SyncControlDual::Of(control);
       EXPECT_NE(typed, nullptr);
       if (typed == nullptr) return outcome;
       outcome.verdict = typed->SyncEvent(1, msg, 10, 20, "<id>7</id>", collect);
@@ -410,13 +410,11 @@ TEST(SyncControlDispatch, TypedCallDoesWhatTheCallByMemberIdDoes) {
 }
 
 TEST(SyncControlDispatch, OnlyTheSyncControlHasTheTypedCalls) {
-  EXPECT_NE(dynamic_cast<SyncControlDual*>(Catalogue::CreateObject("Corvalen.SyncControl").get()),
-            nullptr);
-  EXPECT_EQ(
-      dynamic_cast<SyncControlDual*>(Catalogue::CreateObject("Corvalen.XMLPropertyLoader").get()),
-      nullptr);
+  const std::unique_ptr<Dispatch> control = Catalogue::CreateObject("Corvalen.SyncControl");
+  EXPECT_NE(SyncControlDual::Of(*control), nullptr);
+  EXPECT_EQ(SyncControlDual::Of(*Catalogue::CreateObject("Corvalen.XMLPropertyLoader")), nullptr);
   EventSink sink(*Catalogue::FindInterface("__SyncControl"), {});
-  EXPECT_EQ(dynamic_cast<SyncControlDual*>(static_cast<Dispatch*>(&sink)), nullptr);
+  EXPECT_EQ(SyncControlDual::Of(sink), nullptr);
 }
 
 TEST(SyncControlDispatch, TypedSenderKeepsTheAnswersMadeBeforeASinkRaised) {
