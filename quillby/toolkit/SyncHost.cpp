@@ -19,12 +19,6 @@ constexpr std::string_view kProgId = "Corvalen.SyncControl";
 
 }  // namespace
 
-// The control as a host that knows the published names sees it: created by its program
-// identifier, its event received through a sink for the event interface.
-struct SyncHost::Control {
-  std::unique_ptr<corvalen::Dispatch> dispatch;
-};
-
 SyncHost::SyncHost(Handler onCorvalen, Skip skip)
     : m_onCorvalen(std::move(onCorvalen)), m_skip(std::move(skip)) {}
 
@@ -32,10 +26,11 @@ SyncHost::~SyncHost() = default;
 
 void SyncHost::Attach(MessageKinds taken) {
   if (m_control) return;
-  auto control = std::make_unique<Control>();
-  control->dispatch = corvalen::Catalogue::CreateObject(kProgId);
-  // SyncEvent is called as the typed call of the dual interface _SyncControl.
-  auto* const typed = corvalen::SyncControlDual::Of(*control->dispatch);
+  // The control as a host that knows the published names sees it: created by its program
+  // identifier, SyncEvent called as the typed call of the dual interface _SyncControl, its
+  // event received through a sink for the event interface.
+  std::unique_ptr<corvalen::Dispatch> control = corvalen::Catalogue::CreateObject(kProgId);
+  auto* const typed = corvalen::SyncControlDual::Of(*control);
   if (typed == nullptr) throw corvalen::Error(corvalen::ErrTypeMismatch, "型が一致しません。");
   // The sink takes the event as a CorvalenEvent: no argument list is written out for it. Most
   // deliveries in a cascade of closing screens change nothing: they are told apart before the
@@ -49,7 +44,7 @@ void SyncHost::Attach(MessageKinds taken) {
       m_onCorvalen(event);
     };
   }
-  control->dispatch->Advise(std::make_shared<corvalen::CorvalenSink>(taken, std::move(receive)));
+  control->Advise(std::make_shared<corvalen::CorvalenSink>(taken, std::move(receive)));
   m_control = std::move(control);
   m_typed = typed;
 }

@@ -11,6 +11,10 @@
 #include "corvalen/sync/MessageKinds.h"
 #include "corvalen/sync/SyncControl.h"
 
+namespace corvalen {
+class Dispatch;
+}  // namespace corvalen
+
 namespace quillby::toolkit {
 
 // The kinds of message a host may act on (see corvalen::MessageKinds).
@@ -19,9 +23,9 @@ using MessageKinds = corvalen::MessageKinds;
 // Hosts one Corvalen sync control for a screen, the way the library's published identity
 // says: created by the program identifier "Corvalen.SyncControl", SyncEvent called through
 // its dispatch interface (as the typed call of the dual interface _SyncControl), its
-// Corvalen event received through a sink for its event interface. The control exists while the host
-// is attached (while its screen is open): only then is it counted among the live controls and does
-// it receive broadcasts. Not copyable, not movable.
+// Corvalen event received through a sink for its event interface. The control exists while
+// the host is attached (while its screen is open): only then is it counted among the live
+// controls and does it receive broadcasts. Not copyable, not movable.
 class SyncHost {
  public:
   using Handler = std::function<void(corvalen::CorvalenEvent&)>;
@@ -61,12 +65,11 @@ class SyncHost {
   }
 
  private:
-  struct Control;
   [[noreturn]] static void RaiseDetached();
 
   Handler m_onCorvalen;
   Skip m_skip;
-  std::unique_ptr<Control> m_control;
+  std::unique_ptr<corvalen::Dispatch> m_control;
   corvalen::SyncControlDual* m_typed = nullptr;  // m_control's _SyncControl, as typed calls
 };
 
